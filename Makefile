@@ -1,0 +1,32 @@
+# A thin front for the CMake presets; see CMakePresets.json.
+
+BUILD_PACKAGES := g++ cmake ninja-build python3 libgtest-dev libgmock-dev
+TEST_PACKAGES := clang-format binutils
+JOBS ?= $(shell nproc)
+SOURCES = $(shell find $(wildcard src include tests bench examples) \
+                       -name '*.cpp' -o -name '*.h' -o -name '*.c')
+
+.PHONY: release sanitize test format check-format packages test-packages clean
+
+release sanitize: packages
+	cmake --preset $@
+	cmake --build --preset $@ --parallel $(JOBS)
+
+test: test-packages check-format release sanitize
+	ctest --preset release --parallel $(JOBS)
+	ctest --preset sanitize --parallel $(JOBS)
+
+format:
+	@clang-format -i $(SOURCES)
+
+check-format: test-packages
+	@clang-format --dry-run --Werror $(SOURCES)
+
+packages:
+	@tools/install-packages $(BUILD_PACKAGES)
+
+test-packages: packages
+	@tools/install-packages $(TEST_PACKAGES)
+
+clean:
+	rm -rf build

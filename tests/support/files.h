@@ -1,0 +1,26 @@
+// Whole files as texts, for tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The bytes of a file; a file that cannot be read fails the test.
+std::string read_file(const std::string& path);
+
+void write_file(const std::string& path, std::string_view bytes);
+
+bool file_exists(const std::string& path);
+
+// The full path of a file of the source tree: source_path("tests/data/iris.dat").
+std::string source_path(std::string_view relative);
+
+// The full path of something that the build made: built_path("bin/nurel").
+std::string built_path(std::string_view relative);
+
+struct shell_result {
+  int exit_status;
+  std::string output;  // standard output and standard error
+};
+
+// Runs a shell command in the test's folder.
+shell_result run_shell(const std::string& command);
