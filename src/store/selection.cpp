@@ -1,0 +1,137 @@
+#include "store/selection.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace durvomat {
+
+std::vector<int> one_to(int n) {
+  std::vector<int> list(std::max(n, 0));
+  std::iota(list.begin(), list.end(), 1);
+  return list;
+}
+
+scratch<double> only_numbers(scratch<value> values) {
+  std::erase_if(values, [](value v) { return !val_is_number(v); });
+  return values;
+}
+
+array_ptr arr_select_cols(const array_handle& a, std::span<const int> columns, int spare) {
+  array_ptr result = arr_alloc(a.rows, static_cast<int>(columns.size()) + spare);
+  for (int k = 0; const int j : columns) arr_set_col(*result, ++k, vec_share(vec_arr(a, j)));
+  return result;
+}
+
+array_ptr arr_insert_col(const array_handle& a, vector_ptr column, int k) {
+  array_ptr result = arr_alloc(column->length, a.cols + 1);
+  arr_set_col(*result, k, std::move(column));
+  for (int j = 1; j <= a.cols; ++j) arr_set_col(*result, j + (j >= k), vec_share(vec_arr(a, j)));
+  return result;
+}
+
+scratch<value> values_at_rows(std::span<const value> column, std::span<const int> rows) {
+  scratch<value> picked(rows.size());
+  std::ranges::transform(rows, picked.begin(), [&](int row) { return column[row - 1]; });
+  return picked;
+}
+
+scratch<value> vec_gather(const vector_record& v, std::span<const int> rows) {
+  // A few rows are not worth a copy of the column, even when each is a read from disk.
+  constexpr int cells_copied_per_access = 16;
+  if (std::ssize(rows) * cells_copied_per_access > v.length) {
+    return values_at_rows(vec_values(v), rows);
+  }
+  scratch<value> picked(rows.size());
+  std::ranges::transform(rows, picked.begin(), [&](int i) { return vec_get_real(v, i); });
+  return picked;
+}
+
+array_ptr arr_permute_rows(const array_handle& a, std::span<const int> rows) {
+  array_ptr result = arr_alloc(static_cast<int>(rows.size()), a.cols);
+  for (int j = 1; j <= result->cols; ++j) {
+    const vector_record& column = vec_arr(a, j);
+    arr_set_col(*result, j, vec_from_values(vec_gather(column, rows), column.name));
+  }
+  return result;
+}
+
+scratch<int> kept_rows(const row_mask& mask) {
+  scratch<int> rows;
+  rows.reserve(mask.size());
+  for (int i = 1; i <= std::ssize(mask); ++i) {
+    if (mask[i - 1]) rows.push_back(i);
+  }
+  return rows;
+}
+
+array_ptr arr_subset(const array_handle& a, std::span<const int> columns, const row_mask& mask) {
+  array_ptr selected = arr_select_cols(a, columns);
+  const scratch<int> rows = kept_rows(mask);
+  if (std::ssize(rows) == a.rows) return selected;
+  return arr_permute_rows(*selected, rows);
+}
+
+array_ptr arr_drop_invalid_rows(const array_handle& a) {
+  const std::vector<int> columns = one_to(a.cols);
+  row_mask mask(a.rows, true);
+  arr_mark_invalid(a, columns, mask, value_class::number);
+  return arr_subset(a, columns, mask);
+}
+
+int vec_mark_invalid(const vector_record& v, row_mask& mask, class_mask wanted) {
+  int invalid = 0;
+  vec_each_block(v, [&](std::span<const value> cells, int row) {
+    for (const value x : cells) {
+      if (!wanted.has(val_class(x))) {
+        mask[row - 1] = false;
+        ++invalid;
+      }
+      ++row;
+    }
+  });
+  return invalid;
+}
+
+bool arr_mark_invalid(const array_handle& a, std::span<const int> columns, row_mask& mask,
+                      class_mask wanted) {
+  bool any = false;
+  for (const int j : columns) any |= vec_mark_invalid(vec_arr(a, j), mask, wanted) > 0;
+  return any;
+}
+
+int arr_mark_empty_rows(const array_handle& a, std::span<const int> columns, row_mask& mask,
+                        class_mask wanted) {
+  class_mask unwanted;
+  unwanted.bits = all_classes.bits & ~wanted.bits;
+  row_mask empty(a.rows, true);
+  arr_mark_invalid(a, columns, empty, unwanted);
+  const scratch<int> empty_rows = kept_rows(empty);
+  for (const int i : empty_rows) mask[i - 1] = false;
+  return a.rows - static_cast<int>(empty_rows.size());
+}
+
+vector_ptr vec_recode(const vector_record& v, const recoding& rules) {
+  // A pair is an interval from its old value to its old value.
+  struct rule {
+    value lower, upper, replacement;
+  };
+  scratch<rule> list;
+  const auto add_rules = [&](const array_handle* table, int upper_column) {
+    for (int i = 1; table && i <= table->rows; ++i) {
+      list.push_back({arr_get(*table, i, 1), arr_get(*table, i, upper_column),
+                      arr_get(*table, i, upper_column + 1)});
+    }
+  };
+  add_rules(rules.pairs, 1);
+  add_rules(rules.intervals, 2);
+
+  return vec_map(v, [&](value x) {
+    for (const rule& r : list) {
+      if (val_compare(r.lower, x) <= 0 && val_compare(x, r.upper) <= 0) return r.replacement;
+    }
+    return rules.otherwise.value_or(x);
+  });
+}
+
+}  // namespace durvomat

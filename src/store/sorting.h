@@ -1,0 +1,47 @@
+// Sorting rows and finding distinct values, all in the order of val_compare.
+#pragma once
+
+#include <span>
+
+#include "store/array.h"
+
+namespace durvomat {
+
+// The row numbers in ascending order of the key columns, the most significant first. Rows with
+// equal keys keep their order.
+scratch<int> arr_sort_rows(const array_handle& a, std::span<const int> keys);
+
+// The same for one column in plain memory, whose first entry is row 1.
+scratch<int> srt_order(std::span<const value> column);
+
+// Ascending by plain comparison; for ordinary numbers.
+void vec_sort_real(std::span<double> numbers);
+
+// The ordinary numbers of a column, ascending.
+scratch<double> vec_sorted_numbers(const vector_record& v);
+
+// The distinct values of a column.
+struct levels {
+  scratch<value> values;  // ascending; each as it first occurred
+  scratch<int> counts;    // of the rows at each level
+  scratch<int> of_row;    // each row's position in `values`, from 1; 0 for a row left out
+
+  int size() const { return static_cast<int>(values.size()); }
+};
+
+// Rows whose class is not `taken` are left out.
+levels vec_levels(std::span<const value> column, class_mask taken = all_classes);
+
+// Makes the missing value the last level, without rows, unless it is a level already.
+void add_missing_level(levels& found);
+
+// The distinct rows of an array, in ascending order of their contents.
+struct distinct_rows {
+  scratch<int> first_rows;  // where each first occurs
+  scratch<int> counts;
+  scratch<int> of_row;  // each row's position in `first_rows`, from 1; 0 for a row left out
+};
+
+distinct_rows arr_distinct_rows(const array_handle& a);
+
+}  // namespace durvomat
