@@ -1,0 +1,20 @@
+// Average ranks.
+#pragma once
+
+#include <span>
+
+#include "store/memory.h"
+#include "store/value.h"
+
+namespace durvomat {
+
+struct ranking {
+  scratch<value> ranks;  // row by row, from 1; missing where the row holds no number
+  double tie_sum = 0;    // of t^3 - t over the groups of t tied numbers
+};
+
+// Ranks the ordinary numbers of a column. Neighbours that are equal under val_compare tie, so that
+// a chain of them shares one mean rank even when its ends differ.
+ranking sta_rank_column(std::span<const value> column);
+
+}  // namespace durvomat
