@@ -66,14 +66,13 @@ void move_basic_values(const lp_problem& problem, lp_basis& basis) {
   }
 }
 
-// The slot of the most infeasible basic variable, or 0. The leaving variable does not count: it is
-// at its limit, whatever rounding has left of its value.
+// The slot of the most infeasible basic variable, or 0.
 int most_infeasible_slot(const lp_problem& problem, const lp_basis& basis) {
   int slot = 0;
   double worst = 0.0;
   for (int k = 1; k <= basis.size; ++k) {
     const double margin = slot_margin(problem, basis, k);
-    if (k != basis.row && margin < worst) {
+    if (margin < worst) {
       slot = k;
       worst = margin;
     }
@@ -113,13 +112,18 @@ void exchange_variables(const lp_problem& problem, lp_basis& basis) {
 
 // Gauss-Jordan elimination on alpha[row], of the inverse and the duals.
 void pivot(lp_basis& basis) {
+  const int size = basis.size;
   per_slot<double>& pivot_row = basis.inverse[basis.row];
-  for (int l = 1; l <= basis.size; ++l) {
+  per_slot<double> t{};
+  for (int l = 1; l <= size; ++l) {
     if (std::abs(pivot_row[l]) < epsilon) continue;
-    const double t = pivot_row[l] / basis.alpha[basis.row];
-    for (int k = 1; k <= basis.size; ++k) basis.inverse[k][l] -= t * basis.alpha[k];
-    pivot_row[l] = t;
-    basis.slot_dual[l] -= t * basis.yac * basis.XKP;
+    t[l] = pivot_row[l] /= basis.alpha[basis.row];
+    basis.slot_dual[l] -= t[l] * basis.yac * basis.XKP;
+  }
+  for (int k = 1; k <= size; ++k) {
+    const double alpha = basis.alpha[k];
+    if (k == basis.row || alpha == 0.0) continue;
+    for (int l = 1; l <= size; ++l) basis.inverse[k][l] -= t[l] * alpha;
   }
 }
 
@@ -149,16 +153,16 @@ void deactivate_row(const lp_problem& problem, lp_basis& basis, int k) {
   --basis.size;
 }
 
+// Sets x, and starts dj at -c; update_active_rows adds yA.
 void update_columns(const lp_problem& problem, lp_basis& basis) {
   for (int j = 1; j <= problem.n; ++j) {
     const int status = basis.col_status[j];
     if (basis.is_basic(j)) {
       basis.x[j] = basis.slot_value[status];
-      basis.dj[j] = 0.0;
     } else {
       basis.x[j] = status == at_upper_bound ? problem.bound[j] : 0.0;
-      basis.dj[j] = -problem.cost[j];
     }
+    basis.dj[j] = -problem.cost[j];
   }
 }
 
@@ -168,13 +172,16 @@ void update_active_rows(const lp_problem& problem, lp_basis& basis) {
     if (basis.iseff[i] == 0) continue;
     basis.y[i] = basis.slot_dual[basis.iseff[i]];
     basis.slack[i] = 0.0;
-    for (const auto& [j, a] : problem.elements(i)) {
-      if (!basis.is_basic(j)) basis.dj[j] += basis.y[i] * a;
-    }
+    const double y = basis.y[i];
+    for (const auto& [j, a] : problem.elements(i)) basis.dj[j] += y * a;
   }
   for (int k = 1; k <= basis.size; ++k) {
     const int variable = basis.slot_var[k];
-    if (problem.is_slack(variable)) basis.slack[variable - problem.n] = basis.slot_value[k];
+    if (problem.is_slack(variable)) {
+      basis.slack[variable - problem.n] = basis.slot_value[k];
+    } else {
+      basis.dj[variable] = 0.0;  // exactly, not up to rounding
+    }
   }
 }
 
@@ -185,8 +192,8 @@ void update_inactive_rows(const lp_problem& problem, lp_basis& basis) {
     if (basis.iseff[i] != 0) continue;
     double& slack = basis.slack[i];
     // The one full computation is at the start, where x = 0.
-    slack = basis.full_recompute ? problem.rhs[i]
-                                 : slack - basis.theta * basis.row_rate[i] * basis.XKP;
+    slack =
+        basis.full_recompute ? problem.rhs[i] : slack - basis.theta * basis.row_rate[i] * basis.XKP;
     if (std::abs(slack) <= slack_tolerance) slack = 0.0;
 
     const double margin = slack_margin(problem.rowtype[i], slack);
@@ -262,6 +269,7 @@ void chbsis(const lp_problem& problem, lp_basis& basis, channel console) {
   }
 
   if (!moves || is_still_in_progress(problem, basis)) return;
+  // Only now that the leaving variable is out: rounding may have left it just past its limit.
   basis.negi = most_infeasible_slot(problem, basis);
   basis.Dr = basis.negi == 0 ? 0.0 : direction_to_feasibility(basis.slot_value[basis.negi]);
   trace(basis, console, "out chbsis");

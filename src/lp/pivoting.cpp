@@ -122,18 +122,23 @@ void test_slots(const lp_problem& problem, lp_basis& basis, double least_rate) {
   }
 }
 
-double activity_rate(const lp_problem& problem, const lp_basis& basis, int i) {
-  double rate = 0.0;
-  for (const auto& [j, a] : problem.elements(i)) {
-    if (basis.is_basic(j)) rate -= a * basis.alpha[basis.col_status[j]];
-    if (j == basis.Xin) rate += a;
+// How fast each column rises with the entering variable.
+per_column<double> column_rates(const lp_problem& problem, const lp_basis& basis) {
+  per_column<double> rates{};
+  for (int k = 1; k <= basis.size; ++k) {
+    if (!problem.is_slack(basis.slot_var[k])) rates[basis.slot_var[k]] = -basis.alpha[k];
   }
-  return rate;
+  if (!problem.is_slack(basis.Xin)) rates[basis.Xin] = 1.0;
+  return rates;
 }
 
 void test_inactive_rows(const lp_problem& problem, lp_basis& basis, double least_rate) {
+  const per_column<double> rates = column_rates(problem, basis);
   for (int i = 1; i <= problem.m && basis.theta != 0.0; ++i) {
-    const double rate = basis.iseff[i] != 0 ? 0.0 : activity_rate(problem, basis, i);
+    double rate = 0.0;
+    if (basis.iseff[i] == 0) {
+      for (const auto& [j, a] : problem.elements(i)) rate += a * rates[j];
+    }
     basis.row_rate[i] = rate;
     const double type = problem.rowtype[i];
     const double slack = basis.slack[i];

@@ -6,7 +6,7 @@
 
 namespace hobrantix {
 
-// The ratio tests take rates up to this for zero, because small pivots spoil the inverse.
+// The ratio tests take rates up to `least_rate` for zero, because small pivots spoil the inverse.
 inline constexpr double pivot_tolerance = 1e-5;
 
 // Pricing, by Dantzig's rule: sets Xin to the variable that improves the objective fastest and

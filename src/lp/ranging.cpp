@@ -5,15 +5,19 @@
 namespace hobrantix {
 namespace {
 
+// No pivot follows these ratio tests, so small rates do no harm; left out, they would widen a
+// range.
+constexpr double least_rate = epsilon;
+
 // The cost of a basic column can move until the first nonbasic price reaches zero, which is what
 // the dual ratio test on the column's slot finds.
 lp_range basic_cost_range(const lp_problem& problem, lp_basis& basis, int j) {
   basis.negi = basis.col_status[j];
   basis.Dr = -1.0;
-  seekx(problem, basis);
+  seekx(problem, basis, least_rate);
   const double lower = basis.Xin != 0 ? problem.cost[j] + basis.theta : -infinity;
   basis.Dr = 1.0;
-  seekx(problem, basis);
+  seekx(problem, basis, least_rate);
   basis.negi = 0;
   return {lower, problem.cost[j] - basis.theta};
 }
@@ -32,7 +36,7 @@ lp_range active_rhs_range(const lp_problem& problem, lp_basis& basis, int i, dou
   newvec(problem, basis);
   const auto longest_step = [&](double direction) {
     basis.XKP = direction;
-    seeky(problem, basis);
+    seeky(problem, basis, least_rate);
     return basis.theta;
   };
   return {rhs - longest_step(1.0), rhs + longest_step(-1.0)};

@@ -1,4 +1,4 @@
-// All that the solver knows. It is of fixed size (about 200 KB), so that no call can fail for want
+// All that the solver knows. It is of fixed size (about 240 KB), so that no call can fail for want
 // of work storage, and all zeros when new, so that nothing has to run when the library is loaded.
 #pragma once
 
@@ -9,10 +9,10 @@ namespace hobrantix {
 
 // What one problem leaves to the next.
 struct lp_history {
-  bool log_switch;        // LOG: a line for every iteration
-  bool noreduce_switch;   // NOREDUCE: every row is active throughout
-  bool everyitr_switch;   // EVERYITR: a report for every iteration
-  int m;                  // the sizes, for a size list that omits them
+  bool log_switch;       // LOG: a line for every iteration
+  bool noreduce_switch;  // NOREDUCE: every row is active throughout
+  bool everyitr_switch;  // EVERYITR: a report for every iteration
+  int m;                 // the sizes, for a size list that omits them
   int n;
   long long price_count;  // pricing passes, for the console
 };
