@@ -11,7 +11,6 @@
 namespace durvomat {
 namespace {
 
-constexpr char end_of_text_file = 0x1A;
 constexpr std::size_t chunk_bytes = 512;  // error 57 names the chunk in which a file ends
 
 void check(bool succeeded, std::string_view what) {

@@ -71,6 +71,9 @@ void fio_replace(std::string_view name, const std::function<void(file&)>& write)
 // x.dat becomes x.bkd, x.nam x.bkn, x.out x.bko, x.vud x.bkv; any other extension .bak.
 std::string fio_backup_name(std::string_view name);
 
+// At the start of a line, this byte ends a text file.
+inline constexpr char end_of_text_file = 0x1A;
+
 // Whether a line that ends in "~" goes on with the next.
 enum class continuation { off, on };
 
