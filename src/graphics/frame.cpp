@@ -69,7 +69,7 @@ std::string gr_axis_number(const axis_record& axis, int i, axis_kind kind) {
   if (kind == axis_kind::logarithmic) number = std::pow(10.0, number);
   if (std::abs(number) <= std::numeric_limits<float>::max()) number = static_cast<float>(number);
   // The end of an axis may lie beyond the numbers that a cell holds, and must not read as a text.
-  return val_format_number(number, automatic_decimals);
+  return val_is_number(number) ? val_format(number) : val_trim_exponent(format_exponent(number));
 }
 
 plot_frame::plot_frame(const frame_options& presentation, frame_style style)
