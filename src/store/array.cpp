@@ -22,7 +22,6 @@ array_directory& directory() { return module_state<array_directory>(); }
 // Frees the record; the last array moves into its place.
 void arr_unregister(const array_handle* a) noexcept {
   array_directory& d = directory();
-  if (d.names_array == a) d.names_array = nullptr;
   d.arrays.back()->slot = a->slot;
   d.arrays[a->slot] = d.arrays.back();
   d.arrays.pop_back();
@@ -60,7 +59,7 @@ void warn_of_leak(leak_warnings warnings, const std::string& what) {
 }  // namespace
 
 void arr_drop(const array_handle* a) noexcept {
-  if (--a->holders == 0 && !arr_is_named(*a)) arr_unregister(a);
+  if (--a->holders == 0 && !arr_is_kept(*a)) arr_unregister(a);
 }
 
 array_ptr arr_alloc(int rows, int cols) {
@@ -194,12 +193,16 @@ void arr_delete_all() {
   for (const auto& [key, a] : by_name) check_not_in_use(*a);
   for (const auto& [key, a] : by_name) discard(*a);
   by_name.clear();
+  arr_set_names_array(nullptr);
   chs_clear_all();
 }
 
 const array_handle* arr_names_array() { return directory().names_array; }
 
-void arr_set_names_array(const array_handle* a) { directory().names_array = a; }
+void arr_set_names_array(const array_handle* a) {
+  const array_ptr former = arr_names_array() ? arr_hold(*arr_names_array()) : nullptr;
+  directory().names_array = a;
+}
 
 std::span<array_handle* const> arr_directory() { return directory().arrays; }
 
@@ -216,7 +219,7 @@ void vec_collect_garbage(leak_warnings warnings) {
   // Both walks go backward, because a removal moves the last entry into the hole.
   for (auto slot = std::ssize(arr_directory()); slot-- > 0;) {
     const array_handle& a = *arr_directory()[slot];
-    if (arr_is_named(a)) continue;
+    if (arr_is_kept(a)) continue;
     warn_of_leak(warnings,
                  "array row:" + std::to_string(a.rows) + " col:" + std::to_string(a.cols));
     arr_unregister(&a);

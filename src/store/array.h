@@ -26,7 +26,7 @@ struct array_handle : counted_record {
   int uses = 0;             // the running loops that walk or step it; it cannot be deleted
 };
 
-// Lets go of an array, which is freed unless it is named or held elsewhere.
+// Lets go of an array, which is freed unless it is kept or held elsewhere.
 void arr_drop(const array_handle* a) noexcept;
 
 struct array_releaser {
@@ -133,6 +133,11 @@ void arr_delete_all();
 // The array whose first column labels the columns of arrays that have no labels; none when null.
 const array_handle* arr_names_array();
 void arr_set_names_array(const array_handle* a);
+
+// Whether an array outlives the statement: it has a name, or it is the names array.
+inline bool arr_is_kept(const array_handle& a) {
+  return arr_is_named(a) || &a == arr_names_array();
+}
 
 // Every array. Creating or freeing one changes the list.
 std::span<array_handle* const> arr_directory();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
+#include "store/search.h"
 #include "store/value.h"
 
 namespace durvomat {
@@ -55,6 +56,15 @@ constexpr int cmd_ident_cmp(std::string_view name, std::string_view text) {
     if (const int difference = char_at(name, i) - to_lower(identifier[i])) return difference;
   }
   return identifier.empty() ? -1 : 0;
+}
+
+// The row, of a table sorted by `name`, that the text's leading identifier abbreviates; of several,
+// the first that srt_bsearch probes. Null when there is none.
+constexpr auto cmd_find_abbreviated(const auto& rows, std::string_view text) {
+  const search_result search = srt_bsearch(static_cast<int>(std::size(rows)), [&](int position) {
+    return cmd_ident_cmp(rows[position - 1].name, text);
+  });
+  return search.found ? &rows[search.position - 1] : nullptr;
 }
 
 // What a parser read, and the position after it.

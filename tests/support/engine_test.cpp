@@ -31,7 +31,7 @@ void expect_nothing_left_behind(const std::string& line) {
   int links = 0;
   for (const vector_record* v : vec_table()) links += v->links;
   for (const array_handle* a : arr_directory()) {
-    EXPECT_TRUE(arr_is_named(*a) && a->holders == 0) << "array left by " << line;
+    EXPECT_TRUE(arr_is_kept(*a) && a->holders == 0) << "array left by " << line;
     links -= a->cols;
   }
   EXPECT_EQ(links, 0) << "vectors left by " << line;

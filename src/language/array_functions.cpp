@@ -1,0 +1,186 @@
+#include "language/array_functions.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <string>
+
+#include "language/elementwise.h"
+#include "language/scalar_operators.h"
+#include "numeric/matrix.h"
+#include "platform/console.h"
+#include "store/file.h"
+#include "store/parse.h"
+#include "store/strings.h"
+
+namespace durvomat {
+namespace {
+
+array_ptr column_array(std::span<const value> cells) {
+  return arr_from_values(static_cast<int>(cells.size()), 1, cells);
+}
+
+// The cells row after row.
+matrix by_rows(const array_handle& a) { return mat_transpose(mat_from_array(a)); }
+
+array_ptr reshaped(const array_handle& a, int rows, int cols) {
+  if (rows > max_rows) vec_too_long();
+  array_ptr result = arr_alloc(rows, cols);
+  scratch<value> cells(rows);
+  int from_row = 1, from_col = 1;
+  for (int j = 1; j <= result->cols; ++j) {
+    for (std::span<value> rest = cells; !rest.empty();) {
+      const int n = std::min(static_cast<int>(rest.size()), a.rows - from_row + 1);
+      vec_read(vec_arr(a, from_col), from_row, rest.first(n));
+      rest = rest.subspan(n);
+      if ((from_row += n) <= a.rows) continue;
+      from_row = 1;
+      from_col = from_col % a.cols + 1;
+    }
+    arr_set_col(*result, j, vec_from_values(cells));
+  }
+  return result;
+}
+
+// Finds keys by val_compare, whose equality is not transitive. They are sorted by exact value; a
+// search follows, column by column, every run of one exact value that compares equal.
+class key_index {
+ public:
+  key_index(std::span<const value> keys, int width)
+      : keys_(keys), width_(width), order_(keys.size() / width) {
+    std::iota(order_.begin(), order_.end(), 0);
+    std::ranges::stable_sort(order_, std::ranges::lexicographical_compare,
+                             [this](int k) { return key(k); });
+  }
+
+  // The number, from 0, of the first key that equals `wanted`.
+  std::optional<int> find(std::span<const value> wanted) const {
+    std::optional<int> first;
+    std::vector<std::pair<std::span<const int>, int>> matching{
+        {order_, 0}};  // in that many columns
+    while (!matching.empty()) {
+      auto [candidates, column] = matching.back();
+      matching.pop_back();
+      if (column == width_) {
+        first = std::min(first.value_or(candidates.front()), candidates.front());
+        continue;
+      }
+      const auto cell = [this, at = column](int k) { return key(k)[at]; };
+      const value x = wanted[column];
+      const double reach = val_is_number(x) ? 2 * val_tolerance(x, x) : 0;
+      auto run = std::ranges::lower_bound(candidates, x - reach, {}, cell);
+      while (run != candidates.end() && cell(*run) <= x + reach) {
+        const auto run_end = std::ranges::upper_bound(run, candidates.end(), cell(*run), {}, cell);
+        if (val_compare(cell(*run), x) == 0) matching.push_back({{run, run_end}, column + 1});
+        run = run_end;
+      }
+    }
+    return first;
+  }
+
+ private:
+  std::span<const value> key(int k) const { return keys_.subspan(std::size_t(k) * width_, width_); }
+
+  std::span<const value> keys_;
+  int width_;
+  scratch<int> order_;
+};
+
+value typed_value(std::string_view line) {
+  const auto read = val_parse(line);
+  if (read && read->end == line.size()) return read->result;
+  const auto date = val_parse_date(line);
+  return date ? date->result : chs_code_of_text(line);
+}
+
+}  // namespace
+
+array_ptr let_dimens(const array_handle& a) {
+  return column_array(std::array<value, 2>{value(a.rows), value(a.cols)});
+}
+
+array_ptr let_rdimen(const array_handle& a) { return arr_scalar(a.rows); }
+
+array_ptr let_cdimen(const array_handle& a) { return arr_scalar(a.cols); }
+
+array_ptr let_transpose(const array_handle& a) {
+  return arr_from_values(a.cols, a.rows, by_rows(a).cells());
+}
+
+array_ptr let_diagonal(const array_handle& a) {
+  scratch<value> diagonal;
+  for (int k = 1; k <= std::min(a.rows, a.cols); ++k) diagonal.push_back(arr_get(a, k, k));
+  return column_array(diagonal);
+}
+
+array_ptr let_ones(const array_handle& rows, const array_handle& cols) {
+  if (rows.rows * rows.cols != 1 || cols.rows * cols.cols != 1) {
+    err_raise(error_code::out_of_range, "arguments should only be 1 by 1 arrays.");
+  }
+  const double r = std::trunc(arr_get(rows, 1, 1)), c = std::trunc(arr_get(cols, 1, 1));
+  if (r < 1 || c < 1) err_raise(error_code::out_of_range, "arguments must be >= 1");
+  if (r > max_rows) err_raise(error_code::out_of_range, "too many rows");
+  if (c > max_columns) err_raise(error_code::out_of_range, "too many column");
+  return arr_filled(static_cast<int>(r), static_cast<int>(c), 1);
+}
+
+array_ptr let_reshape_one(const array_handle& a) { return reshaped(a, a.rows * a.cols, 1); }
+
+array_ptr let_reshape(const array_handle& a, const array_handle& shape) {
+  const auto dimension = [&](int row, int limit) {
+    const value v = row <= shape.rows ? arr_get(shape, row, 1) : val_missing_value;
+    return val_is_number(v) ? val_check_subscript(v, 1, limit) : 0;
+  };
+  const int rows = dimension(1, max_rows), cols = dimension(2, max_columns);
+  const int cells = a.rows * a.cols;
+  if (cells == 0 || (rows == 0 && cols == 0)) return arr_alias(a);
+  if (rows == 0 && cells % cols != 0) err_raise(error_code::reshape_columns, cells, cols);
+  if (cols == 0 && cells % rows != 0) err_raise(error_code::reshape_rows, cells, rows);
+  return reshaped(a, rows > 0 ? rows : cells / cols, cols > 0 ? cols : cells / rows);
+}
+
+array_ptr let_modula(const array_handle& a, const array_handle& b) {
+  array_ptr result = let_binary_op<scalar::modulo>(a, b);
+  for (int j = 1; j <= result->cols; ++j) vec_arr(*result, j).name = label_of_column(a, j);
+  return result;
+}
+
+array_ptr let_inset(const array_handle& a, const array_handle& b) {
+  if (a.cols != 1 && a.cols != b.cols) err_raise(error_code::insufficient_columns, "inset");
+  if (a.rows == 0) return arr_empty();
+  const matrix wanted = by_rows(a), keys = by_rows(b);
+  const key_index index(keys.cells(), a.cols);
+  scratch<value> rows(a.rows, val_missing_value);
+  for (int i = 0; i < a.rows; ++i) {
+    if (const auto key = index.find(wanted.col(i))) rows[i] = *key / (b.cols / a.cols) + 1;
+  }
+  return column_array(rows);
+}
+
+array_ptr let_getlabels(const array_handle& a) {
+  const scratch<value> labels = arr_column_labels(a);
+  if (labels.empty()) err_raise(error_code::must_specify, "labels");
+  return column_array(labels);
+}
+
+array_ptr let_getindices(const array_handle& a, const array_handle& labels) {
+  const auto column_labelled = [&](value label) -> value {
+    for (int j = 1; val_is_string(label) && j <= a.cols; ++j) {
+      if (vec_arr(a, j).name == label) return j;
+    }
+    return val_missing_value;
+  };
+  matrix cells = mat_from_array(labels);
+  std::ranges::transform(cells.cells(), cells.cells().begin(), column_labelled);
+  return mat_to_array(cells);
+}
+
+array_ptr let_getvalue(const array_handle& prompt) {
+  constexpr int answer_size = 80;
+  con_write(chs_text_of_code(arr_get_bcast(prompt, 1, 1)) + '>');
+  con_flush();
+  return arr_scalar(typed_value(fio_read_line(stdin, answer_size).value_or("")));
+}
+
+}  // namespace durvomat

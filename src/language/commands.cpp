@@ -1,0 +1,144 @@
+#include "language/commands.h"
+
+#include "data/commands.h"
+#include "graphics/commands.h"
+#include "numeric/commands.h"
+#include "regression/commands.h"
+#include "statistics/commands.h"
+
+namespace durvomat {
+namespace {
+
+// For a handler that serves several commands: with_mode<lregr_cmd, model_mode::select>.
+template <auto Handler, auto Mode>
+array_ptr with_mode(const array_handle& data) {
+  return Handler(data, Mode);
+}
+
+constexpr command_row commands[] = {
+    // Data management
+    {"fold", nullptr},
+    {"import", nullptr},
+    {"indicate", nullptr},
+    {"join", nullptr},
+    {"recode", nullptr},
+    {"select", nullptr},
+    {"sort", nullptr},
+    {"unique", nullptr},
+
+    // Distributions and random numbers
+    {"prob", nullptr},
+    {"brandom", nullptr},
+    {"nrandom", nullptr},
+    {"prandom", nullptr},
+    {"srandom", nullptr},
+    {"urandom", nullptr},
+
+    // Decompositions
+    {"svd", nullptr},
+
+    // Linear models
+    {"regress", nullptr},
+    {"best", nullptr},
+
+    // Generalised linear models
+    {"lregr", nullptr},
+    {"blreg", nullptr},
+    {"preg", nullptr},
+    {"bpreg", nullptr},
+
+    // Estimating equations
+    {"gee", nullptr},
+    {"bgee", nullptr},
+
+    // Ordinal and polytomous models
+    {"odreg", nullptr},
+    {"bodreg", nullptr},
+    {"plreg", nullptr},
+
+    // Survival and matched sets
+    {"coxreg", nullptr},
+    {"bcox", nullptr},
+    {"scox", nullptr},
+    {"bscox", nullptr},
+    {"tcox", nullptr},
+    {"btcox", nullptr},
+    {"creg", nullptr},
+    {"bcreg", nullptr},
+
+    // Survival curves
+    {"km", nullptr},
+
+    // Tables of counts
+    {"tabulate", nullptr},
+    {"chisquare", nullptr},
+    {"condense", nullptr},
+    {"cbet", nullptr},
+    {"llin", nullptr},
+
+    // Descriptive statistics
+    {"describe", nullptr},
+    {"percentile", percentile_cmd},
+    {"area", nullptr},
+    {"nscore", nullptr},
+    {"correlate", nullptr},
+
+    // Tests of location and distribution
+    {"ttest", nullptr},
+    {"ks", nullptr},
+    {"mcomp", nullptr},
+    {"anova", nullptr},
+    {"twoway", nullptr},
+
+    // Multivariate analysis
+    {"manova", nullptr},
+    {"compare", nullptr},
+    {"principal", nullptr},
+    {"canonical", nullptr},
+    {"discrim", nullptr},
+    {"mst", nullptr},
+    {"factor", nullptr},
+
+    // Time series
+    {"cf", nullptr},
+    {"arma", nullptr},
+    {"autoreg", nullptr},
+    {"filter", nullptr},
+    {"lags", nullptr},
+
+    // The general plot
+    {"hplot", nullptr},
+
+    // Charts
+    {"hdplot", nullptr},
+    {"hcplot", nullptr},
+    {"haplot", nullptr},
+    {"hboxplot", nullptr},
+
+    // Matrices, maps and curves
+    {"hmplot", nullptr},
+    {"hcontour", nullptr},
+    {"hsplot", nullptr},
+
+    // Character plots
+    {"histogram", nullptr},
+    {"boxplot", nullptr},
+    {"freqplot", nullptr},
+    {"plot", nullptr},
+    {"splot", nullptr},
+};
+
+}  // namespace
+
+std::span<const command_row> cmd_commands() { return commands; }
+
+array_ptr cmd_dispatch(command_handler handler, const argument_table& arguments) {
+  if (arguments.positional.empty() || arguments.positional.front()->rows < 1) {
+    err_raise(error_code::insufficient_rows);
+  }
+  if (!handler) err_raise(error_code::general, "No such function");
+  array_ptr result = handler(*arguments.positional.front());
+  return result ? std::move(result) : arr_empty();
+}
+
+}  // namespace durvomat
