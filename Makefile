@@ -1,7 +1,7 @@
 # A thin front for the CMake presets; see CMakePresets.json.
 
 BUILD_PACKAGES := g++ cmake ninja-build python3 libgtest-dev libgmock-dev
-TEST_PACKAGES := clang-format binutils
+TEST_PACKAGES := clang-format binutils ghostscript hp2xx libwpg-tools
 JOBS ?= $(shell nproc)
 SOURCES = $(shell find $(wildcard src include tests bench examples) \
                        -name '*.cpp' -o -name '*.h' -o -name '*.c')

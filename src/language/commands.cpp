@@ -107,7 +107,7 @@ constexpr command_row commands[] = {
     {"lags", nullptr},
 
     // The general plot
-    {"hplot", nullptr},
+    {"hplot", hplot_cmd},
 
     // Charts
     {"hdplot", nullptr},

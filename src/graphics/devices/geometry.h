@@ -25,6 +25,8 @@ struct point {
 struct rectangle {
   int left, top, right, bottom;
 
+  bool operator==(const rectangle&) const = default;
+
   constexpr int width() const { return right - left; }
   constexpr int height() const { return bottom - top; }
   constexpr bool contains(point p) const {

@@ -36,7 +36,7 @@ enum class alignment { left = 0, centre = 1 };
 
 constexpr int format_version = 1, solid_line = 1, line_width = 1, typeface = 4432;
 constexpr int default_text_size = 12;
-constexpr std::size_t longest_text = 249;  // that a length byte can count
+constexpr std::size_t longest_text = 248;  // a length byte of 255 would announce a longer field
 
 // Two fields of one byte, as the word that they make.
 constexpr int bytes(int first, int second) { return (first & 0xFF) | (second & 0xFF) << 8; }
