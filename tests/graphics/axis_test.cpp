@@ -56,10 +56,10 @@ TEST(NiceScale, FitsWholeStepsIntoTheWidth) {
       {43, 96, 61, 10, {40, 100, 61, 10, 1}},
       {96, 43, 61, 10, {40, 100, 61, 10, 1}},
       {3, 3, 41, 10, {2, 4, 41, 10, 20}},
-      {5, 104, 51, 10, {0, 120, 49, 8, 0.4}},   // one step more than planned
+      {5, 104, 51, 10, {0, 120, 49, 8, 0.4}},     // one step more than planned
       {0, 20.05, 101, 10, {0, 22, 100, 9, 4.5}},  // 2.005 still counts as 2
-      {0, 10, 61, 100, {0, 10, 61, 60, 6}},     // an interval beyond the width
-      {0.5, 2.5, 2, 1, {0, 3, 4, 1, 1}},        // wider than offered
+      {0, 10, 61, 100, {0, 10, 61, 60, 6}},       // an interval beyond the width
+      {0.5, 2.5, 2, 1, {0, 3, 4, 1, 1}},          // wider than offered
       {0, 10, 1, 1, {0, 10, 1, 0, 0}},
   };
   for (const auto& c : cases) {

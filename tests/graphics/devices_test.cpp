@@ -183,7 +183,8 @@ TEST_F(Devices, WriteReadableFilesWhateverIsDrawn) {
 
 TEST_F(Devices, AreOpenOnlyWithATypeAndAFile) {
   set("$xy", {{1, 2}, {3, 4}});
-  EXPECT_THAT(call("hplot($xy)"), StartsWith("|FAIL|29|Cannot open output file , no output device"));
+  EXPECT_THAT(call("hplot($xy)"),
+              StartsWith("|FAIL|29|Cannot open output file , no output device"));
   run("%device type=1");
   EXPECT_EQ(error_of("hplot($xy)"), 29);
 

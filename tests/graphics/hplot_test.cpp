@@ -109,13 +109,15 @@ TEST_F(Hplot, JoinsTheRowsOfEachGroup) {
 TEST_F(Hplot, TakesSymbolsFromTheGroups) {
   set("$groups", {{0, 0, -3}, {1, 1, -2}, {2, 2, 21.7}});
   const std::string file = file_of("hplot($groups, zcolumn=3)");
-  for (const char* shape : {" cs\n", " rl stroke\n", " rs\n"}) EXPECT_EQ(occurrences(file, shape), 1);
+  for (const char* shape : {" cs\n", " rl stroke\n", " rs\n"})
+    EXPECT_EQ(occurrences(file, shape), 1);
 }
 
 TEST_F(Hplot, ScalesToItsBoundsAndToLogarithms) {
   set("$x", {{0, 1}, {1, 1}, {1000, 2}, {1e5, 3}, {1e6, 4}});
-  const picture p = picture_of("hplot($x, logx=1, xmax=1e5, ymin=0, ymax=5, labels=1, "
-                               "text=(100, 1, 0, 3, 'in'; 0, 1, 0, 12, 'out'))");
+  const picture p = picture_of(
+      "hplot($x, logx=1, xmax=1e5, ymin=0, ymax=5, labels=1, "
+      "text=(100, 1, 0, 3, 'in'; 0, 1, 0, 12, 'out'))");
   EXPECT_THAT(p.texts(), ElementsAre("1", "10", "100", "1000", "10000", "100000", "in"));
   ASSERT_EQ(p.circles.size(), 3u);
   EXPECT_EQ(p.circles[1].x, p.find("1000").at.x);
@@ -130,8 +132,11 @@ TEST_F(Hplot, ScalesToItsBoundsAndToLogarithms) {
 TEST_F(Hplot, PutsTheLegendInItsCorner) {
   run("$keys := ('first', 0, 1; 'second', 0, -4)");
   // 38 for the widest text and 36 for the samples, by 46, within a margin.
-  const rectangle corners[] = {
-      {586, 4, 672, 56}, {586, 4, 672, 56}, {18, 4, 104, 56}, {586, 426, 672, 478}, {18, 426, 104, 478}};
+  const rectangle corners[] = {{586, 4, 672, 56},
+                               {586, 4, 672, 56},
+                               {18, 4, 104, 56},
+                               {586, 426, 672, 478},
+                               {18, 426, 104, 478}};
   for (int legend = 0; legend <= 4; ++legend) {
     const picture p = bare("keys=$keys, legend=" + std::to_string(legend));
     EXPECT_THAT(p.boxes, ElementsAre(corners[legend]));
@@ -170,12 +175,18 @@ TEST_F(Hplot, DrawsTextsOnThePageAndPolygonsAnywhere) {
 
 TEST_F(Hplot, RefusesWhatItCannotDraw) {
   const std::pair<std::string, int> cases[] = {
-      {"view=(0.5, 0, 0.5, 1)", 27}, {"view=(0, 0, 1.2, 1)", 27},
-      {"view=0.5", 27},              {"view=(0, 0, 1)", 26},
-      {"font=201", 27},              {"type=16", 27},
-      {"ycolumn=3", 27},             {"logx=1, xminimum=0", 27},
-      {"keys=(1, 2)", 26},           {"line=(1, 2, 3, 4)", 26},
-      {"xminimum=11", 20},           {"view=(0, 0, 0.01, 0.01)", 55},
+      {"view=(0.5, 0, 0.5, 1)", 27},
+      {"view=(0, 0, 1.2, 1)", 27},
+      {"view=0.5", 27},
+      {"view=(0, 0, 1)", 26},
+      {"font=201", 27},
+      {"type=16", 27},
+      {"ycolumn=3", 27},
+      {"logx=1, xminimum=0", 27},
+      {"keys=(1, 2)", 26},
+      {"line=(1, 2, 3, 4)", 26},
+      {"xminimum=11", 20},
+      {"view=(0, 0, 0.01, 0.01)", 55},
       {"font=200, heading='a', subhead='b'", 55},
   };
   for (const auto& [qualifiers, error] : cases) {
