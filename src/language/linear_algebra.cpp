@@ -44,9 +44,7 @@ array_ptr let_sym_inverse(const array_handle& a) {
 }
 
 array_ptr let_evalues(const array_handle& a) {
-  matrix row(1, a.cols);
-  std::ranges::copy(eig_values(symmetric_matrix(a)), row.cells().begin());
-  return mat_to_array(row);
+  return mat_to_array(mat_row(eig_values(symmetric_matrix(a))));
 }
 
 array_ptr let_evectors(const array_handle& a) {

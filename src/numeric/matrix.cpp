@@ -26,6 +26,12 @@ matrix mat_identity(int n) {
   return identity;
 }
 
+matrix mat_row(std::span<const double> x) {
+  matrix row(1, static_cast<int>(x.size()));
+  std::ranges::copy(x, row.cells().begin());
+  return row;
+}
+
 matrix mat_transpose(const matrix& a) {
   matrix transposed(a.cols(), a.rows());
   for (int j = 0; j < a.cols(); ++j) {

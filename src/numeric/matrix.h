@@ -41,6 +41,7 @@ matrix mat_from_array(const array_handle& a);
 array_ptr mat_to_array(const matrix& m);
 
 matrix mat_identity(int n);
+matrix mat_row(std::span<const double> x);  // 1 x n
 matrix mat_transpose(const matrix& a);
 
 // The routines below check no dimensions.
