@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "numeric/orthogonal.h"
@@ -99,10 +100,22 @@ void ql_sweep(tridiagonal& t, int first, int last, matrix* vectors) {
   d[first] = c * p;
 }
 
+// Below this a subdiagonal element is zero even among neighbours as small as itself: the products
+// in a sweep would underflow, and its rotations not be orthogonal.
+double underflow_guard(const tridiagonal& t) {
+  constexpr double widest_range = 0x1p-300;
+  double guard = std::numeric_limits<double>::min() / negligible_ratio;
+  for (std::size_t i = 0; i < t.d.size(); ++i) {
+    guard = std::max(guard, widest_range * (std::abs(t.d[i]) + std::abs(t.e[i])));
+  }
+  return guard;
+}
+
 // The eigenvalues, in no order. The rotations are also applied to the columns of `vectors`.
 scratch<double> eig_ql_all(tridiagonal t, matrix* vectors) {
   const int n = static_cast<int>(t.d.size());
-  double total_shift = 0, negligible = 0;
+  double total_shift = 0;
+  double negligible = underflow_guard(t);
   for (int l = 0; l < n; ++l) {
     err_check_interrupt();
     negligible = std::max(negligible, negligible_ratio * (std::abs(t.d[l]) + std::abs(t.e[l])));
