@@ -35,7 +35,7 @@ constexpr command_row commands[] = {
     {"urandom", nullptr},
 
     // Decompositions
-    {"svd", nullptr},
+    {"svd", svd_cmd},
 
     // Linear models
     {"regress", nullptr},

@@ -51,7 +51,6 @@ array_ptr svd_cmd(const array_handle& data) {
   if (data.rows < data.cols) {
     err_raise(error_code::general, "You must augment the input array with extra zero rows");
   }
-  if (data.cols == 0) err_raise(error_code::insufficient_rows);
   matrix a = mat_from_array(data);
   mat_require_numbers(a);
   return print_or_return(tabulate(mat_svd(std::move(a), options.max_passes)), options.return_data);

@@ -30,10 +30,10 @@ TEST_F(Moments, PairsOfColumnsUseTheirOwnCompleteRows) {
   EXPECT_CELLS("varcovar($air)", {{107.2381, -157.46667, -19.190476},
                                   {-157.46667, 8405.0667, -57.073333},
                                   {-19.190476, -57.073333, 9.0383929}});
-  EXPECT_TRUE(cells_near(grid_of(sta_corr_matrix(matrix_of(air))),
-                         {{1, -0.15243096, -0.62016698},
-                          {-0.15243096, 1, -0.23340809},
-                          {-0.62016698, -0.23340809, 1}}));
+  EXPECT_TRUE(
+      cells_near(grid_of(sta_corr_matrix(matrix_of(air))), {{1, -0.15243096, -0.62016698},
+                                                            {-0.15243096, 1, -0.23340809},
+                                                            {-0.62016698, -0.23340809, 1}}));
   const array_ptr a = arr_require("$air");
   const pair_moments_record ozone_wind = sta_corr_columns(*a, *a, 1, 3);
   EXPECT_NEAR(ozone_wind.r, -0.62016698, 1e-6);

@@ -29,8 +29,8 @@ TEST_F(Svd, LabelsItsThreeFactors) {
   set("$zero", {{0, 0}, {0, 0}, {0, 0}});
   EXPECT_EQ(text_of("svd($zero, data=1)"),
             "U *; 1 0; 0 1; 0 0; diag of W *; 0 0; V (not v`) *; 1 0; 0 1");
-  set("$a", {{3}, {4}});
-  EXPECT_EQ(squeezed(run("svd($a)")), "U\n\n-0.6\n-0.8\n\ndiag of W\n\n5.0\n\nV (not v`)\n\n-1\n\n");
+  set("$a", {{0}, {2.5}});
+  EXPECT_EQ(squeezed(run("svd($a)")), "U\n\n0.0\n-1.0\n\ndiag of W\n\n2.5\n\nV (not v`)\n\n-1\n\n");
 }
 
 TEST_F(Svd, Errors) {
