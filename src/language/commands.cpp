@@ -27,12 +27,12 @@ constexpr command_row commands[] = {
     {"unique", nullptr},
 
     // Distributions and random numbers
-    {"prob", nullptr},
-    {"brandom", nullptr},
-    {"nrandom", nullptr},
-    {"prandom", nullptr},
-    {"srandom", nullptr},
-    {"urandom", nullptr},
+    {"prob", prob_cmd},
+    {"brandom", with_mode<rnd_cmd, random_family::binomial>},
+    {"nrandom", with_mode<rnd_cmd, random_family::normal>},
+    {"prandom", with_mode<rnd_cmd, random_family::poisson>},
+    {"srandom", srandom_cmd},
+    {"urandom", with_mode<rnd_cmd, random_family::uniform>},
 
     // Decompositions
     {"svd", svd_cmd},
