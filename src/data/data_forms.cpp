@@ -111,7 +111,8 @@ bool needs_quotes(const column_layout& layout, std::span<const value> cells) {
 }
 
 void break_into_lines(std::span<fixed_column> columns) {
-  int line_width = cmd_settings.line_width;
+  constexpr int longest_readable = data_line_limit - 3;  // room for the line end
+  int line_width = std::min(cmd_settings.line_width, longest_readable);
   for (const fixed_column& column : columns) line_width = std::max(line_width, column.width());
   int used = 0;
   for (fixed_column& column : columns) {
@@ -163,16 +164,22 @@ scratch<fixed_column> lay_out(const array_handle& a, header_lines header) {
   return columns;
 }
 
+// Only the column space can make a field too wide to be described.
+std::string field_of(field_type type, int width) {
+  if (width > max_field_width) err_raise(error_code::qualifier_value, "separ");
+  return static_cast<char>(type) + std::to_string(width);
+}
+
 // The item for a run of like columns.
 std::string field_item_text(const fixed_column& column, std::size_t repeat) {
   const std::string count = repeat > 1 ? std::to_string(repeat) : "";
   if (!column.is_bare_text()) {
     const bool dates = !column.quoted && column.layout.classes.has(value_class::date);
-    return count + (dates ? 'd' : 'n') + std::to_string(column.width());
+    return count + field_of(dates ? field_type::date : field_type::number, column.width());
   }
-  const std::string text = 'c' + std::to_string(column.layout.width);
+  const std::string text = field_of(field_type::text, column.layout.width);
   if (cmd_settings.column_space == 0) return count + text;
-  const std::string pair = 's' + std::to_string(cmd_settings.column_space) + ',' + text;
+  const std::string pair = field_of(field_type::skip, cmd_settings.column_space) + ',' + text;
   return repeat > 1 ? count + '(' + pair + ')' : pair;
 }
 
