@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 SOURCES = $(shell find $(wildcard src include tests bench examples) \
                        -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: release sanitize test format check-format packages test-packages clean
+.PHONY: release sanitize test demo format check-format packages test-packages clean
 
 release sanitize: packages
 	cmake --preset $@
@@ -15,6 +15,11 @@ release sanitize: packages
 test: test-packages check-format release sanitize
 	ctest --preset release --parallel $(JOBS)
 	ctest --preset sanitize --parallel $(JOBS)
+
+demo: release
+	@folder=$$(mktemp -d) && trap 'rm -rf "$$folder"' EXIT && \
+	cp examples/data/* examples/demo.cmd "$$folder" && cd "$$folder" && \
+	printf '%%screen\n%%include demo\n' | "$(CURDIR)/build/release/bin/nurel"
 
 format:
 	@clang-format -i $(SOURCES)
