@@ -39,11 +39,11 @@ constexpr command_row commands[] = {
 
     // Linear models
     {"regress", nullptr},
-    {"best", nullptr},
+    {"best", best_cmd},
 
     // Generalised linear models
-    {"lregr", nullptr},
-    {"blreg", nullptr},
+    {"lregr", with_mode<lregr_cmd, model_mode::fit>},
+    {"blreg", with_mode<lregr_cmd, model_mode::select>},
     {"preg", nullptr},
     {"bpreg", nullptr},
 

@@ -1,0 +1,107 @@
+#include "regression/frame.h"
+
+#include <algorithm>
+#include <string>
+
+#include "regression/diagnostics.h"
+#include "runtime/arguments.h"
+#include "runtime/output.h"
+
+namespace durvomat {
+namespace {
+
+constexpr int default_iterations = 50;
+constexpr int most_iterations = 1000;
+constexpr double default_lambda = 15;
+
+// The body of the coefficient table, an empty row, and the other table.
+array_ptr stacked(const table& coefficients, const table& below) {
+  table both = table::blank(0, std::max(coefficients.cols(), below.cols()));
+  const auto append = [&](const table& part, int first_row) {
+    for (int i = first_row; i <= part.rows(); ++i) {
+      both.add_row();
+      for (int j = 1; j <= part.cols(); ++j) both.put(both.rows(), j, as_is(part.get(i, j)));
+    }
+  };
+  append(coefficients, 2);
+  both.add_row();
+  append(below, 1);
+  return both.to_array();
+}
+
+}  // namespace
+
+void reg_require_rows(const array_handle& data) {
+  if (data.rows < 2) err_raise(error_code::insufficient_rows);
+}
+
+model_terms reg_read_terms(const array_handle& data, int most_x_columns, int default_y) {
+  return {.y_column = arg_column("ycolumn", data, default_y),
+          .x_columns = arg_int_list("xcolumns", at_most(most_x_columns), 1, data.cols)};
+}
+
+void reg_read_noconstant(model_terms& terms) {
+  terms.constant = terms.x_columns.empty() || !arg_switch("noconstant");
+}
+
+int reg_read_maxnit(int least) {
+  return arg_int("maxnit", least, most_iterations, default_iterations);
+}
+
+double reg_read_lambda() { return arg_real("lambda", default_lambda); }
+
+void fit_options::read_missing(missing_treatment last) {
+  missing = static_cast<missing_treatment>(arg_int("missing", 0, static_cast<int>(last), 0));
+}
+
+void fit_options::read_data(data_request last) {
+  data = static_cast<data_request>(arg_int("data", 0, static_cast<int>(last), 0));
+}
+
+void fit_options::read_residual() { residual = arg_switch("residual"); }
+
+void fit_options::read_test(const model_terms& terms) {
+  test = arg_array("test", at_most(terms.x_count()));
+}
+
+void fit_options::read_confidence() {
+  const double given = arg_real("confidence", confidence);
+  if (given > 0 && given < 1) confidence = given;
+}
+
+void fit_options::read_collinearity(const array_handle& array) {
+  collinearity = arg_switch("collinearity");
+  components = arg_int("ncomp", 2, array.cols + 1, components);
+}
+
+void fit_options::read_influence(int maxnit) { influence = arg_int("influence", 1, maxnit, 0); }
+
+void fit_options::read_diagnostics(const array_handle& array, int maxnit) {
+  if (missing == missing_treatment::indicators) return;
+  read_collinearity(array);
+  read_influence(maxnit);
+}
+
+void fit_options::check_one_result(std::string_view which) const {
+  if (residual + (data != data_request::none) + (influence > 0) > 1) {
+    err_raise(error_code::general, "You must specify only 1 of " + std::string(which));
+  }
+}
+
+array_ptr reg_conclude(const fit_options& options, const estimates& fit,
+                       std::span<const int> x_columns, std::span<const value> labels,
+                       const table& coefficients, array_ptr requested) {
+  if (options.test && options.test->cols > 0) reg_wald_test(*options.test, fit, x_columns);
+  if (options.collinearity) {
+    const table found = reg_collinearity(fit.covariance, x_columns, labels, options.components);
+    if (options.data == data_request::table) return stacked(coefficients, found);
+    out_putline();
+    out_putline("Collinearity Diagnostics");
+    found.print();
+  }
+  if (options.data == data_request::table) return coefficients.body();
+  if (options.data == data_request::covariance) return mat_to_array(fit.covariance);
+  return requested;
+}
+
+}  // namespace durvomat
