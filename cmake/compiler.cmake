@@ -16,6 +16,8 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Werror)
 add_compile_options(-Wno-missing-field-initializers)
 # No fused multiply-add: the same data print the same figures on every processor.
 add_compile_options(-ffp-contract=off)
+# Nothing reads errno after a mathematical function; without it, square roots can be vectorised.
+add_compile_options(-fno-math-errno)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 sees an overlap in "text" + std::string that is not there (its bug 105329).

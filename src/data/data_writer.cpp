@@ -69,7 +69,7 @@ void dat_print_array(const array_handle& a) {
 void dat_store_array(array_handle& a, std::string_view target) {
   if (!target.starts_with('$')) {
     write_data_file(a, dat_data_path(target));
-  } else if (arr_name(a).starts_with('$')) {
+  } else if (arr_is_named(a) && arr_name(a).starts_with('$')) {
     arr_set_name(*arr_alias(a), target);
   } else {
     arr_set_name(a, target);

@@ -1,6 +1,7 @@
 #include "language/executor.h"
 
 #include <algorithm>
+#include <forward_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,13 +23,13 @@ struct stack_item {
   enum class kind { array, assigned_array, name, qualifier, list_start } is;
   array_ptr array;
   selector direction = selector::none;
-  std::string name;
+  std::string_view name;
 };
 
 using item_kind = stack_item::kind;
 
 // The array of a "$" name, or that of a data file, which is read on first use and then stays.
-array_ptr let_resolve_name(const std::string& name) {
+array_ptr let_resolve_name(std::string_view name) {
   if (con_scan_dollar_name(name) > 0) return arr_require(name);
   const std::string path = dat_data_path(name);
   array_ptr in_memory = arr_find(path);
@@ -70,21 +71,20 @@ class machine {
   }
 
   void operator()(op::assign_right) {
-    const std::string target = let_pop_name();
+    const std::string_view target = let_pop_name();
     assign(GETARR(), target);
   }
 
   void operator()(op::qualify) {
     array_ptr given = GETARR();
-    std::string name = pop_name_of_any_length();
-    stack_.push_back(
-        {.is = item_kind::qualifier, .array = std::move(given), .name = std::move(name)});
+    const std::string_view name = pop_name_of_any_length();
+    stack_.push_back({.is = item_kind::qualifier, .array = std::move(given), .name = name});
   }
 
   void operator()(op::name_from_string) {
     const value code = arr_get_bcast(*GETARR(), 1, 1);
     if (!val_is_string(code)) err_raise(error_code::no_string_for_array);
-    push_name(chs_text_of_code(code));
+    push_name(computed_names_.emplace_front(chs_text_of_code(code)));
   }
 
   void operator()(op::list_start) { stack_.push_back({item_kind::list_start}); }
@@ -108,7 +108,7 @@ class machine {
     argument_table arguments;
     for (stack_item& item : let_fetch_arguments()) {
       if (item.is == item_kind::qualifier) {
-        arguments.qualifiers.push_back({std::move(item.name), std::move(item.array)});
+        arguments.qualifiers.push_back({std::string(item.name), std::move(item.array)});
       } else {
         arguments.positional.push_back(std::move(item.array));
       }
@@ -118,9 +118,7 @@ class machine {
 
  private:
   void push(array_ptr array) { stack_.push_back({item_kind::array, std::move(array)}); }
-  void push_name(std::string name) {
-    stack_.push_back({.is = item_kind::name, .name = std::move(name)});
-  }
+  void push_name(std::string_view name) { stack_.push_back({.is = item_kind::name, .name = name}); }
 
   stack_item pop() {
     if (stack_.empty()) err_raise(error_code::internal, "STACKUNF");
@@ -146,14 +144,14 @@ class machine {
     return std::move(top.array);
   }
 
-  std::string pop_name_of_any_length() {
-    stack_item top = pop();
+  std::string_view pop_name_of_any_length() {
+    const stack_item top = pop();
     if (top.is != item_kind::name) err_raise(error_code::invalid_assignment);
-    return std::move(top.name);
+    return top.name;
   }
 
-  std::string let_pop_name() {
-    std::string name = pop_name_of_any_length();
+  std::string_view let_pop_name() {
+    const std::string_view name = pop_name_of_any_length();
     let_check_name_length(name);
     return name;
   }
@@ -174,12 +172,13 @@ class machine {
     return arguments;
   }
 
-  void assign(array_ptr source, const std::string& target) {
+  void assign(array_ptr source, std::string_view target) {
     dat_store_array(*source, target);
     stack_.push_back({item_kind::assigned_array, std::move(source)});
   }
 
   std::vector<stack_item> stack_;
+  std::forward_list<std::string> computed_names_;  // every other name lies in the code
 };
 
 }  // namespace

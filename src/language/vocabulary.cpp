@@ -1,6 +1,8 @@
 #include "language/vocabulary.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "language/array_functions.h"
@@ -33,6 +35,9 @@ array_ptr time_of_day() {
   return arr_scalar(now.hour * 10000 + now.minute * 100 + now.second);
 }
 
+using plain_absolute = decltype([](float x) { return std::abs(x); });
+using plain_square_root = decltype([](float x) { return std::sqrt(x); });
+
 constexpr constant_row constants[] = {
     {"()", arr_empty},
     {"$date", today},
@@ -44,7 +49,7 @@ constexpr constant_row constants[] = {
 };
 
 constexpr unary_operator_row prefix_operators[] = {
-    {"-", 45, let_elementwise<scalar::negate>},
+    {"-", 45, let_elementwise<scalar::negate, std::negate<>>},
     {"/", 55, let_elementwise<scalar::reciprocal>},
     {"^", 27, let_elementwise<scalar::logical_not>},
     {";", 5, let_shift_down},
@@ -67,10 +72,10 @@ constexpr infix_operator_row infix_operators[] = {
     {"?:", 25, let_merge_op},
     {"<", 30, let_binary_op<scalar::less>},
     {">", 30, let_binary_op<scalar::greater>},
-    {"+", 40, let_binary_op<scalar::add>},
-    {"-", 40, let_binary_op<scalar::subtract>},
-    {"/", 50, let_binary_op<scalar::divide>},
-    {"*", 50, let_binary_op<scalar::multiply>},
+    {"+", 40, let_binary_op<scalar::add, std::plus<>>},
+    {"-", 40, let_binary_op<scalar::subtract, std::minus<>>},
+    {"/", 50, let_binary_op<scalar::divide, std::divides<>>},
+    {"*", 50, let_binary_op<scalar::multiply, std::multiplies<>>},
     {"#", 50, let_matrix_product},
     {"^", 60, let_binary_op<scalar::power>},
     {";", 10, let_bind_rows},
@@ -87,7 +92,7 @@ using callee::function;
 
 constexpr keyword_row functions[] = {
     // Cell by cell
-    {"absolute", function{let_elementwise<scalar::absolute>}},
+    {"absolute", function{let_elementwise<scalar::absolute, plain_absolute>}},
     {"acosine", function{let_elementwise<scalar::arc_cosine>}},
     {"asine", function{let_elementwise<scalar::arc_sine>}},
     {"atangent", function{let_elementwise<scalar::arc_tangent>}},
@@ -103,7 +108,7 @@ constexpr keyword_row functions[] = {
     {"modula", function{let_elementwise<scalar::floor>, let_modula}},
     {"round", function{let_elementwise<scalar::round>, let_binary_op<scalar::round_to_unit>}},
     {"sine", function{let_elementwise<scalar::sine>}},
-    {"sqrt", function{let_elementwise<scalar::square_root>}},
+    {"sqrt", function{let_elementwise<scalar::square_root, plain_square_root>}},
     {"tangent", function{let_elementwise<scalar::tangent>}},
     {"value", function{let_elementwise<val_char_to_number>}},
 

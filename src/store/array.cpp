@@ -170,7 +170,7 @@ void arr_set_name(array_handle& a, std::string_view name) {
   // Whatever can fail comes first, so that a failure loses no array.
   const value code = chs_code_of_text(name);
   if (!val_is_string(code)) return;
-  const std::string old_key = to_lower(arr_name(a));
+  const std::string old_key = arr_is_named(a) ? to_lower(arr_name(a)) : std::string();
   auto& by_name = directory().by_name;
   const auto [entry, is_new] = by_name.try_emplace(to_lower(chs_text_of_code(code)), &a);
   if (!is_new) {

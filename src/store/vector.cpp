@@ -33,7 +33,10 @@ std::size_t block_bytes(const vector_record& v, int block) {
 
 bool has_extent(const vector_record& v) { return v.disk_offset >= 0; }
 
+bool has_own_block(const vector_record& v) { return v.blocks[0] == v.own_block; }
+
 void free_blocks(const vector_record& v) noexcept {
+  if (has_own_block(v)) return;
   for (int b = 0; b < block_count(v); ++b) {
     mem_free(std::exchange(v.blocks[b], nullptr), block_bytes(v, b));
   }
@@ -92,14 +95,6 @@ void each_piece(const vector_record& v, std::size_t start, std::size_t bytes, au
   }
 }
 
-// Calls convert(floats, elements before them) for one buffer-load of a run after another.
-void in_float_runs(std::size_t n, auto convert) {
-  std::array<float, vec_block_length> buffer;
-  for (std::size_t done = 0; done < n; done += buffer.size()) {
-    convert(std::span(buffer.data(), std::min(buffer.size(), n - done)), static_cast<int>(done));
-  }
-}
-
 }  // namespace
 
 std::span<vector_record* const> vec_table() { return live_vectors(); }
@@ -119,7 +114,8 @@ vector_ptr vec_new(int n, element_type type) {
   v->length = n;
   v->type =
       type == element_type::real && val_settings.double_precision ? element_type::real8 : type;
-  for (int b = 0; b < block_count(*v); ++b) {
+  if (storage_bytes(*v) <= sizeof v->own_block) v->blocks[0] = v->own_block;
+  for (int b = 0; b < block_count(*v) && !has_own_block(*v); ++b) {
     v->blocks[b] = static_cast<std::byte*>(mem_alloc(block_bytes(*v, b)));
     std::memset(v->blocks[b], 0, block_bytes(*v, b));
   }
@@ -176,18 +172,33 @@ void vec_read(const vector_record& v, int first, std::span<value> to) {
   if (v.type == element_type::real8) {
     return vec_read_bytes(v, v.type, first, std::as_writable_bytes(to));
   }
-  in_float_runs(to.size(), [&](std::span<float> floats, int done) {
-    vec_read_bytes(v, element_type::real, first + done, std::as_writable_bytes(floats));
-    std::ranges::copy(floats, to.begin() + done);
-  });
+  std::array<float, vec_block_length> buffer;
+  while (!to.empty()) {
+    std::span<const float> run = vec_block_to_read<float>(v, first);
+    if (run.empty()) {
+      const std::span fetched = std::span(buffer).first(std::min(buffer.size(), to.size()));
+      vec_read_bytes(v, element_type::real, first, std::as_writable_bytes(fetched));
+      run = fetched;
+    }
+    const std::size_t n = std::min(run.size(), to.size());
+    std::copy_n(run.begin(), n, to.begin());
+    to = to.subspan(n);
+    first += static_cast<int>(n);
+  }
 }
 
 void vec_write(vector_record& v, int first, std::span<const value> from) {
   if (v.type == element_type::real8) return vec_write_bytes(v, v.type, first, std::as_bytes(from));
-  in_float_runs(from.size(), [&](std::span<float> floats, int done) {
-    std::copy_n(from.begin() + done, floats.size(), floats.begin());
-    vec_write_bytes(v, element_type::real, first + done, std::as_bytes(floats));
-  });
+  std::array<float, vec_block_length> buffer;
+  while (!from.empty()) {
+    const std::span<float> block = vec_block_to_write<float>(v, first);
+    std::span<float> run = block.empty() ? std::span<float>(buffer) : block;
+    run = run.first(std::min(run.size(), from.size()));
+    std::copy_n(from.begin(), run.size(), run.begin());
+    if (block.empty()) vec_write_bytes(v, element_type::real, first, std::as_bytes(run));
+    from = from.subspan(run.size());
+    first += static_cast<int>(run.size());
+  }
 }
 
 scratch<value> vec_values(const vector_record& v) {
@@ -236,7 +247,8 @@ const vector_record* vec_pick_victim(std::size_t bytes) {
   };
   const vector_record* victim = nullptr;
   for (const vector_record* v : live_vectors()) {
-    if (!v->paged_out && (!victim || preference(v) < preference(victim))) victim = v;
+    if (v->paged_out || has_own_block(*v)) continue;
+    if (!victim || preference(v) < preference(victim)) victim = v;
   }
   return victim;
 }

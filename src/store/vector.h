@@ -55,6 +55,7 @@ struct vector_record : counted_record {
   mutable bool dirty = false;             // the blocks are newer than the extent
   mutable std::int64_t disk_offset = -1;  // of its extent in the paging file, once it has one
   mutable std::array<std::byte*, (max_rows - 1) / vec_block_length + 1> blocks{};
+  alignas(double) std::byte own_block[sizeof(double)] = {};  // spares a scalar an allocation
 };
 
 // Drops one link; the last one releases the vector.
@@ -131,21 +132,37 @@ vector_ptr vec_map(const vector_record& v, auto f) {
   return result;
 }
 
-// ---- Single elements. T is std::uint8_t, int, std::uint32_t, float or double.
+// ---- The blocks themselves. T is std::uint8_t, int, std::uint32_t, float or double.
 
-// Element i when it can be touched without further ado, else null.
 template <class T>
-T* vec_resident_element(const vector_record& v, int i) {
-  const unsigned k = static_cast<unsigned>(i) - 1;
-  if (v.type != element_type_of<T> || k >= unsigned(v.length) || !v.initialised || v.paged_out) {
-    return nullptr;
-  }
-  return reinterpret_cast<T*>(v.blocks[k / vec_block_length]) + k % vec_block_length;
+std::span<T> vec_rest_of_block(const vector_record& v, int first) {
+  const unsigned k = static_cast<unsigned>(first) - 1, length = v.length;
+  if (v.type != element_type_of<std::remove_const_t<T>> || k >= length || v.paged_out) return {};
+  const unsigned within = k % vec_block_length;
+  return {reinterpret_cast<T*>(v.blocks[k / vec_block_length]) + within,
+          std::min(vec_block_length - within, length - k)};
+}
+
+// The elements from `first` to the end of their block, valid until the next counted allocation.
+// Empty when they cannot be had just so (the vector is paged out, say, or of another type); the
+// routines above then do the work, or say what is wrong.
+template <class T>
+std::span<const T> vec_block_to_read(const vector_record& v, int first) {
+  return v.initialised ? vec_rest_of_block<const T>(v, first) : std::span<const T>();
 }
 
 template <class T>
+std::span<T> vec_block_to_write(vector_record& v, int first) {
+  const std::span<T> block = v.links == 1 ? vec_rest_of_block<T>(v, first) : std::span<T>();
+  if (!block.empty()) v.initialised = v.dirty = true;
+  return block;
+}
+
+// ---- Single elements.
+
+template <class T>
 T vec_get(const vector_record& v, int i) {
-  if (const T* element = vec_resident_element<T>(v, i)) return *element;
+  if (const std::span block = vec_block_to_read<T>(v, i); !block.empty()) return block.front();
   T x{};
   vec_read_bytes(v, element_type_of<T>, i, std::as_writable_bytes(std::span(&x, 1)));
   return x;
@@ -153,9 +170,8 @@ T vec_get(const vector_record& v, int i) {
 
 template <class T>
 void vec_put(vector_record& v, int i, T x) {
-  T* element = vec_resident_element<T>(v, i);
-  if (element && v.dirty && v.links == 1) {
-    *element = x;
+  if (const std::span block = vec_block_to_write<T>(v, i); !block.empty()) {
+    block.front() = x;
   } else {
     vec_write_bytes(v, element_type_of<T>, i, std::as_bytes(std::span(&x, 1)));
   }
@@ -175,7 +191,7 @@ inline void vec_put_real(vector_record& v, int i, value x) {
 std::span<vector_record* const> vec_table();
 
 // The resident vector to move out for a request: one of just that size, else the smallest larger
-// one, else the smallest; null when none is resident.
+// one, else the smallest; null when none would free a block.
 const vector_record* vec_pick_victim(std::size_t bytes);
 
 // Moves a resident vector to the paging file. If that fails it stays as it was.
