@@ -41,6 +41,21 @@ TEST_F(Host, TheExampleHostRuns) {
   EXPECT_THAT(host.output, HasSubstr("|FAIL|14|"));
 }
 
+TEST_F(Host, BuildsAgainstTheInstalledTree) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "an ordinary host cannot load an instrumented library";
+#endif
+  const shell_result host =
+      run_shell("cmake --install " + built_path("") +
+                " --prefix $PWD/usr && cmake -G Ninja -B host-build -S " + source_path("examples") +
+                " -DCMAKE_PREFIX_PATH=$PWD/usr && cmake --build host-build && host-build/host");
+  EXPECT_EQ(host.exit_status, 0) << host.output;
+  EXPECT_THAT(host.output, HasSubstr(" 55\n"));
+  EXPECT_TRUE(file_exists("usr/lib/libHobrantix.so") && file_exists("usr/include/hobrantix.h"));
+  EXPECT_THAT(run_shell("printf 'help\\npercent\\n' | usr/bin/nurel").output,
+              HasSubstr("Returns chosen percentiles of columns."));
+}
+
 TEST_F(Host, TheSecondEntryAnnouncesItsSteps) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(taken(CallStatEngineFromVCAppln("$a := 1")), success);
