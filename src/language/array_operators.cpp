@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "data/merge.h"
 #include "language/elementwise.h"
 #include "language/scalar_operators.h"
 #include "numeric/matrix.h"
@@ -103,6 +104,11 @@ void poison_codes(std::span<value> cells) {
       cells, [](value v) { return !val_is_number(v); }, std::numeric_limits<double>::quiet_NaN());
 }
 
+array_ptr merge_on_first_column(const array_handle& a, const array_handle& b, merge_type type) {
+  constexpr int key[] = {1};
+  return join_merge({a, key}, {b, key}, {.type = type});
+}
+
 }  // namespace
 
 array_ptr let_bind_rows(const array_handle& a, const array_handle& b) {
@@ -196,6 +202,14 @@ array_ptr let_matrix_product(const array_handle& a, const array_handle& b) {
     arr_set_col(*result, j, vec_from_values(product));
   }
   return result;
+}
+
+array_ptr let_set_intersect(const array_handle& a, const array_handle& b) {
+  return merge_on_first_column(a, b, merge_type::all_pairs);
+}
+
+array_ptr let_set_difference(const array_handle& a, const array_handle& b) {
+  return merge_on_first_column(a, b, merge_type::unmatched);
 }
 
 }  // namespace durvomat

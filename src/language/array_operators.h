@@ -27,4 +27,8 @@ array_ptr let_merge_op(const array_handle& mask, const array_handle& data);
 
 array_ptr let_matrix_product(const array_handle& a, const array_handle& b);  // a # b
 
+// Joins on column 1: every pair of rows with equal keys, and the rows of a that b has no key for.
+array_ptr let_set_intersect(const array_handle& a, const array_handle& b);   // a ?= b
+array_ptr let_set_difference(const array_handle& a, const array_handle& b);  // a ?- b
+
 }  // namespace durvomat

@@ -17,14 +17,14 @@ array_ptr with_mode(const array_handle& data) {
 
 constexpr command_row commands[] = {
     // Data management
-    {"fold", nullptr},
+    {"fold", fold_cmd},
     {"import", nullptr},
-    {"indicate", nullptr},
-    {"join", nullptr},
-    {"recode", nullptr},
-    {"select", nullptr},
-    {"sort", nullptr},
-    {"unique", nullptr},
+    {"indicate", indicate_cmd},
+    {"join", join_cmd},
+    {"recode", recode_cmd},
+    {"select", select_cmd},
+    {"sort", sort_cmd},
+    {"unique", unique_cmd},
 
     // Distributions and random numbers
     {"prob", prob_cmd},

@@ -61,7 +61,6 @@ class machine {
 
   void operator()(const op::binary& binary) {
     const array_ptr right = GETARR(), left = GETARR();
-    if (!binary.apply) err_raise(error_code::general, "No such function");
     push(binary.apply(*left, *right));
   }
 

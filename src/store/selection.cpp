@@ -5,6 +5,72 @@
 #include <utility>
 
 namespace durvomat {
+namespace {
+
+// Old and new values. Tolerant equality cannot order a search, so the pairs are sorted exactly, and
+// val_compare picks among the few that lie near the value sought.
+class pair_table {
+ public:
+  explicit pair_table(const array_handle* table) {
+    for (int i = 1; table && i <= table->rows; ++i) {
+      pairs_.push_back({canonical(arr_get(*table, i, 1)), i, arr_get(*table, i, 2)});
+    }
+    std::ranges::sort(pairs_, {}, [](const pair& p) { return std::pair(p.old_value, p.row); });
+    pairs_.erase(std::ranges::unique(pairs_, {}, &pair::old_value).begin(), pairs_.end());
+  }
+
+  // The new value of the earliest pair whose old value equals x.
+  std::optional<value> find(value x) const {
+    x = canonical(x);
+    const double reach = 2 * val_tolerance(x, x);
+    const pair* earliest = nullptr;
+    for (auto p = std::ranges::lower_bound(pairs_, x - reach, {}, &pair::old_value);
+         p != pairs_.end() && p->old_value <= x + reach; ++p) {
+      if ((!earliest || p->row < earliest->row) && val_compare(p->old_value, x) == 0) {
+        earliest = &*p;
+      }
+    }
+    return earliest ? std::optional(earliest->new_value) : std::nullopt;
+  }
+
+ private:
+  struct pair {
+    value old_value;
+    int row;
+    value new_value;
+  };
+
+  static value canonical(value x) { return val_is_missing(x) ? val_missing_value : x; }
+
+  scratch<pair> pairs_;
+};
+
+class interval_table {
+ public:
+  explicit interval_table(const array_handle* table) {
+    for (int i = 1; table && i <= table->rows; ++i) {
+      intervals_.push_back({arr_get(*table, i, 1), arr_get(*table, i, 2), arr_get(*table, i, 3)});
+    }
+  }
+
+  // The new value of the first interval that holds x.
+  std::optional<value> find(value x) const {
+    err_check_interrupt();
+    for (const interval& i : intervals_) {
+      if (val_compare(i.lower, x) <= 0 && val_compare(x, i.upper) <= 0) return i.new_value;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct interval {
+    value lower, upper, new_value;
+  };
+
+  scratch<interval> intervals_;
+};
+
+}  // namespace
 
 std::vector<int> one_to(int n) {
   std::vector<int> list(std::max(n, 0));
@@ -112,25 +178,11 @@ int arr_mark_empty_rows(const array_handle& a, std::span<const int> columns, row
 }
 
 vector_ptr vec_recode(const vector_record& v, const recoding& rules) {
-  // A pair is an interval from its old value to its old value.
-  struct rule {
-    value lower, upper, replacement;
-  };
-  scratch<rule> list;
-  const auto add_rules = [&](const array_handle* table, int upper_column) {
-    for (int i = 1; table && i <= table->rows; ++i) {
-      list.push_back({arr_get(*table, i, 1), arr_get(*table, i, upper_column),
-                      arr_get(*table, i, upper_column + 1)});
-    }
-  };
-  add_rules(rules.pairs, 1);
-  add_rules(rules.intervals, 2);
-
+  const pair_table pairs(rules.pairs);
+  const interval_table intervals(rules.intervals);
   return vec_map(v, [&](value x) {
-    for (const rule& r : list) {
-      if (val_compare(r.lower, x) <= 0 && val_compare(x, r.upper) <= 0) return r.replacement;
-    }
-    return rules.otherwise.value_or(x);
+    if (const std::optional<value> paired = pairs.find(x)) return *paired;
+    return intervals.find(x).value_or(rules.otherwise.value_or(x));
   });
 }
 

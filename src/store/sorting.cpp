@@ -10,30 +10,9 @@
 namespace durvomat {
 namespace {
 
-// The key columns, gathered row by row.
-class row_keys {
- public:
-  row_keys(const array_handle& a, std::span<const int> columns)
-      : width_(columns.size()), cells_(width_ * a.rows) {
-    for (std::size_t k = 0; k < width_; ++k) {
-      vec_each_block(vec_arr(a, columns[k]), [&](std::span<const value> cells, int row) {
-        for (const value x : cells) cells_[(row++ - 1) * width_ + k] = x;
-      });
-    }
-  }
-
-  int operator()(int row_a, int row_b) const {
-    const std::size_t a = (row_a - 1) * width_, b = (row_b - 1) * width_;
-    for (std::size_t k = 0; k < width_; ++k) {
-      if (const int order = val_compare(cells_[a + k], cells_[b + k])) return order;
-    }
-    return 0;
-  }
-
- private:
-  std::size_t width_;
-  scratch<value> cells_;
-};
+auto by_keys(const row_keys& keys) {
+  return [&keys](int a, int b) { return keys.compare(a, keys, b); };
+}
 
 auto by_cell(std::span<const value> column) {
   return [column](int a, int b) { return val_compare(column[a - 1], column[b - 1]); };
@@ -41,7 +20,7 @@ auto by_cell(std::span<const value> column) {
 
 // A bottom-up merge sort of the rows 1..n. It is our own because tolerant equality is no strict
 // weak order, which the standard sorts need to stay within their range.
-scratch<int> sorted_rows(int n, const auto& compare) {
+scratch<int> merge_sort(int n, const auto& compare) {
   scratch<int> order(n), merged(n);
   std::iota(order.begin(), order.end(), 1);
   const auto descends = [&](int a, int b) { return compare(a, b) > 0; };
@@ -90,12 +69,23 @@ distinct_rows find_distinct(int n, const auto& compare, auto is_taken) {
 
 }  // namespace
 
+row_keys::row_keys(const array_handle& a, std::span<const int> columns)
+    : rows_(a.rows), width_(columns.size()), cells_(width_ * a.rows) {
+  for (std::size_t k = 0; k < width_ && rows_ > 0; ++k) {
+    vec_each_block(vec_arr(a, columns[k]), [&](std::span<const value> cells, int row) {
+      for (const value x : cells) cells_[(row++ - 1) * width_ + k] = x;
+    });
+  }
+}
+
+scratch<int> row_keys::sorted_rows() const { return merge_sort(rows_, by_keys(*this)); }
+
 scratch<int> arr_sort_rows(const array_handle& a, std::span<const int> keys) {
-  return sorted_rows(a.rows, row_keys(a, keys));
+  return row_keys(a, keys).sorted_rows();
 }
 
 scratch<int> srt_order(std::span<const value> column) {
-  return sorted_rows(static_cast<int>(column.size()), by_cell(column));
+  return merge_sort(static_cast<int>(column.size()), by_cell(column));
 }
 
 void vec_sort_real(std::span<double> numbers) {
@@ -122,7 +112,8 @@ void add_missing_level(levels& found) {
 }
 
 distinct_rows arr_distinct_rows(const array_handle& a) {
-  return find_distinct(a.rows, row_keys(a, one_to(a.cols)), [](int) { return true; });
+  const row_keys keys(a, one_to(a.cols));
+  return find_distinct(a.rows, by_keys(keys), [](int) { return true; });
 }
 
 }  // namespace durvomat

@@ -7,6 +7,30 @@
 
 namespace durvomat {
 
+// A copy of an array's key columns, the most significant first, for comparing rows.
+class row_keys {
+ public:
+  row_keys(const array_handle& a, std::span<const int> columns);
+
+  // The order of a row here and a row of `other`, which has as many keys, as a sign.
+  int compare(int row, const row_keys& other, int other_row) const {
+    const value* a = cells_.data() + (row - 1) * width_;
+    const value* b = other.cells_.data() + (other_row - 1) * width_;
+    for (std::size_t k = 0; k < width_; ++k) {
+      if (const int order = val_compare(a[k], b[k])) return order;
+    }
+    return 0;
+  }
+
+  // As arr_sort_rows.
+  scratch<int> sorted_rows() const;
+
+ private:
+  int rows_;
+  std::size_t width_;
+  scratch<value> cells_;  // row after row
+};
+
 // The row numbers in ascending order of the key columns, the most significant first. Rows with
 // equal keys keep their order.
 scratch<int> arr_sort_rows(const array_handle& a, std::span<const int> keys);
