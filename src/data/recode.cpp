@@ -68,8 +68,7 @@ class polyline {
   bool ascends_;
 };
 
-vector_ptr recode_interpolate(const vector_record& column, const polyline& line,
-                              value otherwise) {
+vector_ptr recode_interpolate(const vector_record& column, const polyline& line, value otherwise) {
   return vec_map(column, [&](value x) {
     const std::optional<double> y = val_is_number(x) ? line.at(x) : std::nullopt;
     return y ? val_number_or_missing(*y) : otherwise;
