@@ -70,11 +70,11 @@ constexpr command_row commands[] = {
     {"km", nullptr},
 
     // Tables of counts
-    {"tabulate", nullptr},
-    {"chisquare", nullptr},
-    {"condense", nullptr},
-    {"cbet", nullptr},
-    {"llin", nullptr},
+    {"tabulate", tabulate_cmd},
+    {"chisquare", chisquare_cmd},
+    {"condense", condense_cmd},
+    {"cbet", cbet_cmd},
+    {"llin", llin_cmd},
 
     // Descriptive statistics
     {"describe", nullptr},

@@ -7,44 +7,28 @@
 #include "store/sorting.h"
 
 namespace durvomat {
-namespace {
 
-// Gathers results in plain memory, since an array for every group could exhaust the vectors.
-class array_stack {
- public:
-  void add(const array_handle& part) {
-    if (rows_ + part.rows > max_rows) vec_too_long();
-    if (std::ssize(columns_) < part.cols) columns_.resize(part.cols);
-    for (int j = 1; j <= part.cols; ++j) {
-      stacked_column& column = columns_[j - 1];
-      if (column.cells.empty()) column.label = vec_arr(part, j).name;
-      column.cells.resize(rows_ + part.rows, val_missing_value);
-      vec_read(vec_arr(part, j), 1, std::span(column.cells).subspan(rows_));
-    }
-    rows_ += part.rows;
+void array_stack::add(const array_handle& part) {
+  if (rows_ + part.rows > max_rows) vec_too_long();
+  if (std::ssize(columns_) < part.cols) columns_.resize(part.cols);
+  for (int j = 1; j <= part.cols; ++j) {
+    stacked_column& column = columns_[j - 1];
+    if (column.cells.empty()) column.label = vec_arr(part, j).name;
+    column.cells.resize(rows_ + part.rows, val_missing_value);
+    vec_read(vec_arr(part, j), 1, std::span(column.cells).subspan(rows_));
   }
+  rows_ += part.rows;
+}
 
-  array_ptr to_array() {
-    if (columns_.empty()) return nullptr;
-    array_ptr stack = arr_alloc(rows_, static_cast<int>(columns_.size()));
-    for (int j = 0; stacked_column & column : columns_) {
-      column.cells.resize(rows_, val_missing_value);
-      arr_set_col(*stack, ++j, vec_from_values(column.cells, column.label));
-    }
-    return stack;
+array_ptr array_stack::to_array() {
+  if (columns_.empty()) return nullptr;
+  array_ptr stack = arr_alloc(rows_, static_cast<int>(columns_.size()));
+  for (int j = 0; stacked_column & column : columns_) {
+    column.cells.resize(rows_, val_missing_value);
+    arr_set_col(*stack, ++j, vec_from_values(column.cells, column.label));
   }
-
- private:
-  struct stacked_column {
-    value label = val_missing_value;
-    scratch<value> cells;
-  };
-
-  int rows_ = 0;
-  scratch<stacked_column> columns_;
-};
-
-}  // namespace
+  return stack;
+}
 
 scratch<value> row_group::column(int j) const { return vec_gather(vec_arr(data, j), rows); }
 

@@ -37,9 +37,26 @@ scratch<row_group> by_groups(const array_handle& data, int by);
 // Prints "Sex = 2" (the column's label, or "Column 3") as a line; nothing with no_column.
 void out_group_header(const row_group& group);
 
-// Does the work for every group, and returns the arrays that it returned one below the other (with
-// the first one's labels, the narrower ones padded with missing values); none when it returned
-// none.
+// Arrays one below the other, with the first one's labels, the narrower ones padded with missing
+// values. They are gathered in plain memory, since an array for each could exhaust the vectors.
+class array_stack {
+ public:
+  void add(const array_handle& part);
+
+  // None when nothing was added.
+  array_ptr to_array();
+
+ private:
+  struct stacked_column {
+    value label = val_missing_value;
+    scratch<value> cells;
+  };
+
+  int rows_ = 0;
+  scratch<stacked_column> columns_;
+};
+
+// Does the work for every group, and returns the stack of the arrays that it returned.
 array_ptr for_each_group(const array_handle& data, int by,
                          const std::function<array_ptr(const row_group&)>& work);
 

@@ -105,6 +105,13 @@ levels vec_levels(std::span<const value> column, class_mask taken) {
           std::move(found.of_row)};
 }
 
+int level_position(std::span<const value> ascending, value v) {
+  const search_result search = srt_bsearch(static_cast<int>(ascending.size()), [&](int position) {
+    return val_compare(ascending[position - 1], v);
+  });
+  return search.found ? search.position : 0;
+}
+
 void add_missing_level(levels& found) {
   if (!found.values.empty() && val_is_missing(found.values.back())) return;
   found.values.push_back(val_missing_value);

@@ -56,6 +56,9 @@ struct levels {
 // Rows whose class is not `taken` are left out.
 levels vec_levels(std::span<const value> column, class_mask taken = all_classes);
 
+// The position of v among ascending levels, from 1; 0 when it is none of them.
+int level_position(std::span<const value> ascending, value v);
+
 // Makes the missing value the last level, without rows, unless it is a level already.
 void add_missing_level(levels& found);
 
