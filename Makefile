@@ -13,6 +13,7 @@ release sanitize: packages
 	cmake --build --preset $@ --parallel $(JOBS)
 
 test: test-packages check-format release sanitize
+	tools/check-layers
 	ctest --preset release --parallel $(JOBS)
 	ctest --preset sanitize --parallel $(JOBS)
 
