@@ -25,7 +25,7 @@ inline std::string dat_data_path(std::string_view name) {
 inline std::string dat_names_path(std::string_view data_path) {
   const std::size_t base = data_path.find_last_of("/\\") + 1;  // 0 when there is no directory
   const std::string stem(data_path.substr(0, val_find_char(data_path, base, '.')));
-  return fio_default_ext(stem + ".nam", "", max_array_name_length);
+  return fio_with_ext(stem + ".nam", "", max_array_name_length);
 }
 
 // The position after what separates two free-format cells: blanks, with at most one comma.

@@ -220,7 +220,9 @@ array_ptr dat_read_file(std::string_view path, const read_options& options) {
   const std::string names_path = options.labels ? dat_names_path(path) : "";
   array_ptr a = read_cells(path, options);
   if (options.labels && a->cols > 0) label_columns(*a, names_path, options.columns);
-  arr_set_name(*a, path);  // last, so that a failure leaves no array without its labels behind
+  // Named last, so that a failure leaves no array without its labels behind.
+  const bool is_whole_file = options.columns.empty() && options.quoted == quoted_numbers::are_text;
+  if (is_whole_file) arr_set_name(*a, path);
   return a;
 }
 

@@ -18,7 +18,8 @@ struct read_options {
   quoted_numbers quoted = quoted_numbers::are_text;
 };
 
-// A new array, named after the path (which has its extension) and labelled from the names file.
+// A new array, labelled from the names file. It is named after the path (which has its extension),
+// unless chosen columns or converted texts make it differ from what that name stands for.
 // Cells that cannot be read become missing, with a line on the console.
 array_ptr dat_read_file(std::string_view path, const read_options& options = {});
 

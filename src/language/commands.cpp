@@ -18,7 +18,7 @@ array_ptr with_mode(const array_handle& data) {
 constexpr command_row commands[] = {
     // Data management
     {"fold", fold_cmd},
-    {"import", nullptr},
+    {"import", import_cmd},
     {"indicate", indicate_cmd},
     {"join", join_cmd},
     {"recode", recode_cmd},

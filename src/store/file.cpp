@@ -107,12 +107,16 @@ std::size_t file::read_some(std::span<std::byte> buffer) {
   return got;
 }
 
-std::string fio_default_ext(std::string_view token, std::string_view extension, int longest) {
-  std::string name(first_word(token));
+std::string fio_with_ext(std::string_view whole_name, std::string_view extension, int longest) {
+  std::string name(whole_name);
   const std::size_t dot = name.rfind('.');
   if (dot == name.npos || skip_while(name, dot + 1, is_name_char) != name.size()) name += extension;
   if (std::ssize(name) > longest) err_raise(error_code::file_name_too_long);
   return name;
+}
+
+std::string fio_default_ext(std::string_view token, std::string_view extension, int longest) {
+  return fio_with_ext(first_word(token), extension, longest);
 }
 
 bool fio_exists(std::string_view name) {

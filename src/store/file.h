@@ -50,8 +50,12 @@ class file {
   std::string name_;
 };
 
-// The token's first word, with the extension unless it ends in one (or in "."). Error 10 when that
-// is longer than `longest`.
+// The name, with the extension unless it ends in one (or in "."). Error 10 when that is longer than
+// `longest`.
+std::string fio_with_ext(std::string_view whole_name, std::string_view extension,
+                         int longest = max_file_name_length);
+
+// The same for the token's first word.
 std::string fio_default_ext(std::string_view token, std::string_view extension,
                             int longest = max_file_name_length);
 

@@ -31,7 +31,11 @@ scratch<int> merge_sort(int n, const auto& compare) {
       const int middle = std::min(start + run, n), end = std::min(middle + run, n);
       int left = start, right = middle, out = start;
       while (left < middle && right < end) {
-        merged[out++] = descends(order[left], order[right]) ? order[right++] : order[left++];
+        // Without a branch, which the processor would guess wrong every other time.
+        const bool from_right = descends(order[left], order[right]);
+        merged[out++] = order[from_right ? right : left];
+        right += from_right;
+        left += !from_right;
       }
       while (left < middle) merged[out++] = order[left++];
       while (right < end) merged[out++] = order[right++];

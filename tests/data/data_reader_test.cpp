@@ -122,9 +122,9 @@ TEST_F(DataReader, ColumnSelectionAndQuotedNumbers) {
   const int columns[] = {3, 1, 3};
   for (const char* content : {"1 'unwanted' '25'\n", "/field=(n1,c8,c2)\n1unwanted25\n"}) {
     put_file(content);
-    dat_read_file("x.dat", {.columns = columns, .quoted = quoted_numbers::are_numbers});
-    EXPECT_CELLS("x", {{25, 1, 25}});
-    EXPECT_EQ(labels_of("x"), "C A C");
+    run("$x := import('x', columns=(3,1,3), numeric=1)");
+    EXPECT_CELLS("$x", {{25, 1, 25}});
+    EXPECT_EQ(labels_of("$x"), "C A C");
   }
   put_file("1 2\n");
   EXPECT_THAT([&] { dat_read_file("x.dat", {.columns = columns}); },
