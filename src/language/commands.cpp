@@ -67,7 +67,7 @@ constexpr command_row commands[] = {
     {"bcreg", nullptr},
 
     // Survival curves
-    {"km", nullptr},
+    {"km", km_cmd},
 
     // Tables of counts
     {"tabulate", tabulate_cmd},
