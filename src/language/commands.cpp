@@ -38,14 +38,14 @@ constexpr command_row commands[] = {
     {"svd", svd_cmd},
 
     // Linear models
-    {"regress", nullptr},
+    {"regress", regress_cmd},
     {"best", best_cmd},
 
     // Generalised linear models
     {"lregr", with_mode<lregr_cmd, model_mode::fit>},
     {"blreg", with_mode<lregr_cmd, model_mode::select>},
-    {"preg", nullptr},
-    {"bpreg", nullptr},
+    {"preg", with_mode<preg_cmd, model_mode::fit>},
+    {"bpreg", with_mode<preg_cmd, model_mode::select>},
 
     // Estimating equations
     {"gee", nullptr},
