@@ -5,6 +5,7 @@
 
 #include "graphics/devices/device.h"
 #include "runtime/arguments.h"
+#include "runtime/groups.h"
 #include "store/format.h"
 
 namespace durvomat {
@@ -59,17 +60,24 @@ value_range gr_bounded(value_range data, const axis_bound& minimum, const axis_b
   return gr_widen_if_flat(range);
 }
 
+scratch<value> gr_column_or(const array_handle& data, int column, value absent) {
+  return column == no_column ? scratch<value>(data.rows, absent) : arr_column(data, column);
+}
+
 int gr_row_colour(value cell) {
   if (!val_is_number(cell) || cell < 0) return default_colour;
   return cell > max_colour ? first_filled_colour : static_cast<int>(cell);
+}
+
+std::string gr_scale_number(double number) {
+  return val_is_number(number) ? val_format(number) : val_trim_exponent(format_exponent(number));
 }
 
 std::string gr_axis_number(const axis_record& axis, int i, axis_kind kind) {
   double number = axis.tick_value(i);
   if (kind == axis_kind::logarithmic) number = std::pow(10.0, number);
   if (std::abs(number) <= std::numeric_limits<float>::max()) number = static_cast<float>(number);
-  // The end of an axis may lie beyond the numbers that a cell holds, and must not read as a text.
-  return val_is_number(number) ? val_format(number) : val_trim_exponent(format_exponent(number));
+  return gr_scale_number(number);
 }
 
 plot_frame::plot_frame(const frame_options& presentation, frame_style style)

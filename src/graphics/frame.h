@@ -15,7 +15,7 @@
 
 #include "graphics/axis.h"
 #include "graphics/devices/plotter.h"
-#include "store/value.h"
+#include "store/array.h"
 
 namespace durvomat {
 
@@ -65,6 +65,9 @@ value_range gr_bounded(value_range data, const axis_bound& minimum, const axis_b
 inline constexpr int default_colour = 1;
 inline constexpr int grid_colour = 10;
 
+// The cells of an optional column; with no_column, `absent` for every row.
+scratch<value> gr_column_or(const array_handle& data, int column, value absent);
+
 // The colour that a cell of a colour column asks for.
 int gr_row_colour(value cell);
 
@@ -80,6 +83,10 @@ struct plot_scale {
 
 // The numbers of a logarithmic axis are 10 to the power of its tick values.
 enum class axis_kind { linear, logarithmic };
+
+// At the `decimal` setting. The end of a scale may lie beyond the numbers that a cell holds, and
+// still prints as a number.
+std::string gr_scale_number(double number);
 
 // The text at major tick i: its value in single precision, at the `decimal` setting.
 std::string gr_axis_number(const axis_record& axis, int i, axis_kind kind = axis_kind::linear);

@@ -103,10 +103,6 @@ scratch<value> coordinates(const array_handle& data, const axis_options& axis) {
   return cells;
 }
 
-scratch<value> column_or(const array_handle& data, int column, value absent) {
-  return column == no_column ? scratch<value>(data.rows, absent) : arr_column(data, column);
-}
-
 struct data_point {
   double x, y;
   int size, colour;
@@ -123,9 +119,9 @@ point_set select_points(const array_handle& data, const hplot_options& o) {
   const axis_bound x_minimum = on_axis(o.x.minimum, o.x), x_maximum = on_axis(o.x.maximum, o.x);
   const axis_bound y_minimum = on_axis(o.y.minimum, o.y), y_maximum = on_axis(o.y.maximum, o.y);
   const scratch<value> x = coordinates(data, o.x), y = coordinates(data, o.y);
-  const scratch<value> group = column_or(data, o.group_column, 0);
-  const scratch<value> size = column_or(data, o.size_column, default_size);
-  const scratch<value> colour = column_or(data, o.colour_column, default_colour);
+  const scratch<value> group = gr_column_or(data, o.group_column, 0);
+  const scratch<value> size = gr_column_or(data, o.size_column, default_size);
+  const scratch<value> colour = gr_column_or(data, o.colour_column, default_colour);
 
   point_set set;
   scratch<value> kept_groups;

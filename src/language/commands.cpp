@@ -116,9 +116,9 @@ constexpr command_row commands[] = {
     {"hboxplot", nullptr},
 
     // Matrices, maps and curves
-    {"hmplot", nullptr},
-    {"hcontour", nullptr},
-    {"hsplot", nullptr},
+    {"hmplot", hmplot_cmd},
+    {"hcontour", hcontour_cmd},
+    {"hsplot", hsplot_cmd},
 
     // Character plots
     {"histogram", nullptr},

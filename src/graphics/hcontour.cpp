@@ -1,0 +1,245 @@
+// hcontour: a surface known at scattered points, as a map of shaded bands.
+#include "graphics/commands.h"
+#include "graphics/frame.h"
+#include "graphics/surface.h"
+#include "runtime/arguments.h"
+#include "store/limits.h"
+
+namespace durvomat {
+namespace {
+
+constexpr int most_points = 256;
+constexpr int default_resolution = 80, least_resolution = 20, greatest_resolution = 32766;
+constexpr int max_marker_size = 36, max_backcolour = 19;
+constexpr int map_font = 10;
+constexpr int square = 5;
+
+enum class shading { plain, error_diffusion, ordered_dither };
+enum class legend_place { none, top_left, bottom_left, top_right, bottom_right, beside };
+
+struct hcontour_options {
+  int x_column, y_column, z_column;
+  int x_resolution, y_resolution;
+  shading shade;
+  bool equal_counts;
+  int marker_size;
+  legend_place legend;
+  std::vector<int> colours;  // of the bands
+  value_range x_taken, y_taken;
+  frame_options frame;
+};
+
+int arg_resolution(std::string_view name) {
+  return arg_int(name, least_resolution, greatest_resolution, default_resolution);
+}
+
+hcontour_options read_options(const array_handle& data) {
+  hcontour_options o;
+  o.x_column = arg_column("xcol", data, 1);
+  o.y_column = arg_column("ycol", data, 2);
+  o.z_column = arg_column("zcol", data, 3);
+  o.x_resolution = arg_resolution("xresolution");
+  o.y_resolution = arg_resolution("yresolution");
+  o.shade = static_cast<shading>(arg_int("err", 0, 2, 0));
+  o.equal_counts = arg_int("histogram", 0, 1, 0) != 0;
+  o.marker_size = arg_int("size", 1, max_marker_size, 2);
+  o.legend = static_cast<legend_place>(arg_int("legend", 0, 5, 5));
+  o.frame.font = arg_font(map_font);
+  o.colours = arg_int_list("colour", any_count, 0, max_colour, {1, 2, 3});
+  o.frame.backcolour = arg_backcolour(max_backcolour);
+  o.x_taken = {arg_real("xminimum", val_date_base), arg_real("xmaximum", val_code_base)};
+  o.y_taken = {arg_real("yminimum", val_date_base), arg_real("ymaximum", val_code_base)};
+  o.frame.heading = arg_text("heading");
+  o.frame.subhead = arg_text("subhead");
+  o.frame.labels = arg_labels();
+  o.frame.xtitle = arg_text("xtitle");
+  o.frame.ytitle = arg_text("ytitle");
+  o.frame.view = arg_view();
+  arg_end();
+  if (std::max({o.x_column, o.y_column, o.z_column}) > data.cols) {
+    err_raise(error_code::insufficient_columns, "at least 3 columns");
+  }
+  return o;
+}
+
+[[noreturn]] void raise_too_many() { err_raise(error_code::out_of_range, "at most 32700 elements"); }
+
+// ---- The points.
+
+struct point_set {
+  scratch<surface_point> points;
+  value_range x, y, z;
+};
+
+point_set select_points(const array_handle& data, const hcontour_options& o) {
+  const scratch<value> x = arr_column(data, o.x_column), y = arr_column(data, o.y_column);
+  const scratch<value> z = arr_column(data, o.z_column);
+  const auto is_taken = [](value v, value_range taken) {
+    return val_is_number(v) && v >= taken.low && v <= taken.high;
+  };
+  point_set set;
+  for (int i = 0; i < data.rows; ++i) {
+    if (!is_taken(x[i], o.x_taken) || !is_taken(y[i], o.y_taken) || !val_is_number(z[i])) continue;
+    set.points.push_back({x[i], y[i], z[i]});
+    set.x.include(x[i]);
+    set.y.include(y[i]);
+    set.z.include(z[i]);
+  }
+  if (std::ssize(set.points) > most_points) raise_too_many();
+  if (set.x.low >= set.x.high || set.y.low >= set.y.high) err_raise(error_code::insufficient_rows);
+  return set;
+}
+
+// ---- The layout. Nothing is drawn until the grid is known to be usable.
+
+// The legend's own measures are in device units, whatever their size.
+constexpr int legend_margin = 14, legend_line = 15, swatch = 10;
+constexpr point legend_text_offset{13, 2};
+
+struct map_layout {
+  int below_headings;
+  point y_title;
+  rectangle body;  // the frame, one character cell outside the ends of the axes
+  plot_scale scale;
+  int legend_width;
+};
+
+int legend_width(const plotter& device, const band_scale& bands) {
+  int widest = 0;
+  for (int band = 0; band < bands.count; ++band) {
+    widest = std::max(widest, device.text_width(gr_scale_number(bands.lower_edge(band))));
+  }
+  return widest + legend_margin;
+}
+
+map_layout lay_out(plot_frame& frame, const hcontour_options& o, const point_set& set,
+                   const band_scale& bands) {
+  rectangle& edges = frame.edges;
+  const int cw = frame.cw, ch = frame.ch;
+  frame.reserve_headings();
+  const int below_headings = edges.top;
+  const int legend = legend_width(frame.device, bands);
+  if (o.legend == legend_place::beside) edges.right -= legend + 2 * cw;
+  const point y_title = frame.reserve_y_title();
+  frame.reserve_x_title_and_numbers();
+
+  const int top = edges.top + 2 * ch;
+  const axis_record y = gr_axis_scale({set.y, edges.bottom - top - 2 * ch, ch});
+  const int left = edges.left + frame.y_numbers_width(y) + cw;
+  const axis_record x = gr_axis_scale({set.x, edges.right - left - 2 * cw, cw});
+  const rectangle body{left, top, left + 2 * cw + x.length - 1, top + 2 * ch + y.length - 1};
+  return {below_headings, y_title, body, {{left + cw, body.bottom - ch}, x, y}, legend};
+}
+
+// ---- The cells.
+
+// How the cells divide the range of the data along one axis.
+struct cell_axis {
+  cell_axis(value_range data, const axis_record& on, int resolution)
+      : range(data),
+        axis(on),
+        units(device_units((data.high - data.low) * on.scale)),
+        cells(std::min(resolution, units)) {
+    if (cells < 2) err_raise(error_code::insufficient_rows);
+  }
+
+  // From the bottom of the axis. The last cell is centred on the end of the range.
+  double centre(int k) const {
+    return (range.low + (k + 1) * (range.high - range.low) / cells - axis.bottom) * axis.scale;
+  }
+
+  // Rounded up, so that neighbours leave no gap.
+  int half_size() const { return (units + 2 * cells - 1) / (2 * cells); }
+
+  value_range range;
+  axis_record axis;
+  int units, cells;  // never more cells than device units
+};
+
+band_map shade_cells(const hcontour_options& o, const point_set& set, const band_scale& bands,
+                     int nx, int ny) {
+  if (o.equal_counts && nx * (ny + 1) > max_rows) raise_too_many();
+  surface grid = gr_grid_surface(set.points, nx, ny);
+  if (o.shade == shading::error_diffusion) gr_diffuse_errors(grid, bands);
+  if (o.shade == shading::ordered_dither) gr_dither(grid, bands);
+  return o.equal_counts ? gr_bands_of_equal_count(grid, bands.count)
+                        : gr_bands_by_value(grid, bands);
+}
+
+// ---- The drawing.
+
+void draw_frame(plot_frame& frame, const map_layout& layout) {
+  const rectangle& body = layout.body;
+  frame.draw_page_headings(frame.area.width());
+  frame.draw_y_title(layout.y_title);
+  frame.draw_x_title(frame.area.left, layout.scale.x.length, body.bottom + frame.ch + frame.th);
+  frame.fill_background(body);
+  frame.device.box(body);
+  frame.draw_x_axis(layout.scale.x, {body.left + frame.cw, body.bottom});
+  frame.draw_y_axis(layout.scale.y, {body.left, body.top + frame.ch});
+}
+
+void draw_cells(plotter& device, const hcontour_options& o, const band_map& map, point origin,
+                const cell_axis& across, const cell_axis& up) {
+  const int hx = across.half_size(), hy = up.half_size();
+  for (int i = 0; i < across.cells; ++i) {
+    err_check_interrupt();
+    const int x = device_units(origin.x + across.centre(i));
+    for (int j = 0; j < up.cells; ++j) {
+      if (map.band_of(i, j) == no_band) continue;
+      const int y = device_units(origin.y - up.centre(j)), colour = o.colours[map.band_of(i, j)];
+      if (o.shade == shading::plain) {
+        device.fill_box({x - hx, y - hy, x + hx, y + hy}, colour);
+      } else {
+        device.marker({x, y}, square, colour, o.marker_size);
+      }
+    }
+  }
+}
+
+point legend_corner(const plot_frame& frame, legend_place place, const map_layout& layout,
+                    int height) {
+  using enum legend_place;
+  const int x_gap = 2 * frame.cw, y_gap = 2 * frame.ch;
+  if (place == beside) return {frame.edges.right, layout.below_headings + y_gap};
+  const rectangle& body = layout.body;
+  const bool at_left = place == top_left || place == bottom_left;
+  const bool at_top = place == top_left || place == top_right;
+  return {at_left ? body.left + x_gap : body.right - layout.legend_width - x_gap,
+          at_top ? body.top + y_gap : body.bottom - height - y_gap};
+}
+
+void draw_legend(plot_frame& frame, const hcontour_options& o, const map_layout& layout,
+                 std::span<const double> lowest) {
+  plotter& device = frame.device;
+  const int bands = static_cast<int>(lowest.size()), height = legend_line * bands;
+  const auto [left, top] = legend_corner(frame, o.legend, layout, height);
+  if (!o.equal_counts) device.box({left, top, left + layout.legend_width, top + height});
+  for (int band = 0; band < bands; ++band) {
+    const int x = left + frame.cw, y = top + frame.ch + band * (frame.ch + swatch);
+    device.fill_box({x, y, x + swatch, y + swatch}, o.colours[band]);
+    device.text({x + legend_text_offset.x, y + legend_text_offset.y}, gr_scale_number(lowest[band]));
+  }
+}
+
+}  // namespace
+
+array_ptr hcontour_cmd(const array_handle& data) {
+  const hcontour_options options = read_options(data);
+  plot_frame frame(options.frame, {.heading_points = 6});
+  const point_set set = select_points(data, options);
+  const band_scale bands = gr_band_scale(set.z, static_cast<int>(options.colours.size()));
+
+  const map_layout layout = lay_out(frame, options, set, bands);
+  const cell_axis across(set.x, layout.scale.x, options.x_resolution);
+  const cell_axis up(set.y, layout.scale.y, options.y_resolution);
+  const band_map map = shade_cells(options, set, bands, across.cells, up.cells);
+
+  draw_frame(frame, layout);
+  draw_cells(frame.device, options, map, layout.scale.origin, across, up);
+  if (options.legend != legend_place::none) draw_legend(frame, options, layout, map.lowest);
+  frame.device.end_plot();
+  return nullptr;
+}
+
+}  // namespace durvomat
