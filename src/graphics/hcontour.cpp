@@ -62,7 +62,9 @@ hcontour_options read_options(const array_handle& data) {
   return o;
 }
 
-[[noreturn]] void raise_too_many() { err_raise(error_code::out_of_range, "at most 32700 elements"); }
+[[noreturn]] void raise_too_many() {
+  err_raise(error_code::out_of_range, "at most 32700 elements");
+}
 
 // ---- The points.
 
@@ -218,7 +220,8 @@ void draw_legend(plot_frame& frame, const hcontour_options& o, const map_layout&
   for (int band = 0; band < bands; ++band) {
     const int x = left + frame.cw, y = top + frame.ch + band * (frame.ch + swatch);
     device.fill_box({x, y, x + swatch, y + swatch}, o.colours[band]);
-    device.text({x + legend_text_offset.x, y + legend_text_offset.y}, gr_scale_number(lowest[band]));
+    device.text({x + legend_text_offset.x, y + legend_text_offset.y},
+                gr_scale_number(lowest[band]));
   }
 }
 

@@ -16,8 +16,9 @@ survival_columns arg_survival_columns(const array_handle& data) {
           .at_risk = arg_column("nrisk", data, no_column)};
 }
 
-scratch<survival_curve> gr_survival_curves(const array_handle& data, const survival_columns& columns,
-                                           const std::function<bool(const survival_row&)>& accepts) {
+scratch<survival_curve> gr_survival_curves(
+    const array_handle& data, const survival_columns& columns,
+    const std::function<bool(const survival_row&)>& accepts) {
   const scratch<value> group = arr_column(data, columns.group);
   const scratch<value> time = arr_column(data, columns.time);
   const scratch<value> probability = arr_column(data, columns.probability);

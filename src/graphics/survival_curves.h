@@ -28,7 +28,8 @@ struct survival_curve {
 
 // In ascending order of the groups. A row is taken when its group is not missing, its time and
 // probability are numbers, and the command `accepts` it.
-scratch<survival_curve> gr_survival_curves(const array_handle& data, const survival_columns& columns,
+scratch<survival_curve> gr_survival_curves(const array_handle& data,
+                                           const survival_columns& columns,
                                            const std::function<bool(const survival_row&)>& accepts);
 
 struct risk_count {

@@ -50,7 +50,8 @@ TEST_F(Hcontour, GivesEveryPointOfTheVolcanoItsBand) {
 }
 
 TEST_F(Hcontour, MakesBandsOfEqualArea) {
-  const picture p = picture_of("hcontour(volcano100, histogram=1, colour=(20, 21, 22, 23))");  // 3 bands
+  const picture p =
+      picture_of("hcontour(volcano100, histogram=1, colour=(20, 21, 22, 23))");  // 3 bands
   std::map<int, int> cells;
   for (const picture::shading& s : p.shadings) ++cells[band_of(s)];
   EXPECT_EQ(cells, (std::map<int, int>{{0, 2133 + 1}, {1, 2133 + 1}, {2, 2134 + 1}}));  // + legend

@@ -24,7 +24,8 @@ TEST_F(Hmplot, KeepsTheOrderOfTheDataAlongEveryAxis) {
   load("stackloss");
   const grid data = eval("stackloss");
   const picture p = picture_of("hmplot(stackloss, heading='Plant')");
-  EXPECT_THAT(p.texts(), ElementsAre("Plant", "Air.Flow", "Water.Temp", "Acid.Conc.", "stack.loss"));
+  EXPECT_THAT(p.texts(),
+              ElementsAre("Plant", "Air.Flow", "Water.Temp", "Acid.Conc.", "stack.loss"));
   const std::pair<int, int> pairs[] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
   ASSERT_EQ(p.circles.size(), 6 * data.size());
   for (int panel = 0; panel < 6; ++panel) {

@@ -84,6 +84,13 @@ TEST_F(Hsplot, CountsThoseAtRiskAsRDoes) {
               ElementsAre("8 5 5 4 4 2", "10 7 6 6 3 3"));
 }
 
+// R: summary(survfit(Surv(time, status) ~ sex, lung), times = 300 * 0:4, extend = TRUE)$n.risk
+TEST_F(Hsplot, TakesTheCurvesOfKm) {
+  load("lung");
+  run("$curves := km(lung, ycolumn=2, status=3, fail=2, group=5, sc=1)");
+  EXPECT_THAT(at_risk("hsplot($curves, nrisk=4)"), ElementsAre("138 49 13 2 0", "90 43 11 1 0"));
+}
+
 TEST_F(Hsplot, SubtractsTheLastRowsAndLeavesOutNegativeCounts) {
   set("$x", {{1, 0.1, 1, 9.9},
              {1, 0.2, 1, -4},
@@ -120,9 +127,9 @@ TEST_F(Hsplot, CarriesCurvesTextsAndLinesToTheLogMinusLogScale) {
 
 TEST_F(Hsplot, RefusesWhatItCannotDraw) {
   const std::pair<std::string, int> cases[] = {
-      {"group=0", 27},     {"nrisk=1, loglog=1", 25}, {"maximum=4, xmaximum=4", 25},
-      {"xminimum=6", 27},  {"maximum=-1", 27},        {"yminimum=2", 27},
-      {"view=0.5", 27},    {"line=(1, 2)", 26},       {"nrisk=1, font=200", 55},
+      {"group=0", 27},    {"nrisk=1, loglog=1", 25}, {"maximum=4, xmaximum=4", 25},
+      {"xminimum=6", 27}, {"maximum=-1", 27},        {"yminimum=2", 27},
+      {"view=0.5", 27},   {"line=(1, 2)", 26},       {"nrisk=1, font=200", 55},
   };
   for (const auto& [qualifiers, error] : cases) {
     EXPECT_EQ(plot_error_of("hsplot($steps, " + qualifiers + ")"), error) << qualifiers;

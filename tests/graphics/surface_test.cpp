@@ -78,10 +78,9 @@ TEST(Surface, DithersAndDiffuses) {
   // 16 goes to 8, and its error makes the next cell 19, which goes to 24.
   surface diffused = level_surface(3, 4, 16);
   gr_diffuse_errors(diffused, bands);
-  EXPECT_TRUE(cells_near(values_of(diffused), {{19, 16.125, 14.75},
-                                               {6.75, 24.125, 17.125},
-                                               {14.125, 24, 8},
-                                               {16, 16, 16}}));
+  EXPECT_TRUE(
+      cells_near(values_of(diffused),
+                 {{19, 16.125, 14.75}, {6.75, 24.125, 17.125}, {14.125, 24, 8}, {16, 16, 16}}));
 }
 
 }  // namespace
