@@ -183,6 +183,24 @@ void plot_frame::draw_y_axis(const axis_record& axis, point top_tick, axis_kind 
   }
 }
 
+int plot_frame::widest_text(std::span<const value> cells) const {
+  int widest = 0;
+  for (const value v : cells) {
+    if (!val_is_missing(v)) widest = std::max(widest, device.text_width(val_format(v)));
+  }
+  return widest;
+}
+
+std::string_view plot_frame::cut_to_width(std::string_view text, int width) const {
+  while (!text.empty() && device.text_width(text) > width) text.remove_suffix(1);
+  return text;
+}
+
+void plot_frame::draw_bar(rectangle bar, int colour) {
+  device.fill_box(bar, colour);
+  device.box(bar, colour);
+}
+
 void plot_frame::draw_pages(const std::function<bool()>& draw_page) {
   for (int page = 1;; ++page) {
     const bool rows_remain = draw_page();

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,20 @@ struct plot_scale {
   point at(double xv, double yv) const { return {x_at(xv), y_at(yv)}; }
 };
 
+// Where the values of a chart lie, whose only axis is level.
+struct chart_scale {
+  int left;  // of the bottom of the axis
+  axis_record axis;
+
+  int right() const { return left + axis.length - 1; }
+  int x_at(double v) const { return left + axis.offset(v); }
+
+  // Whether the cell is a number on the axis, whose ends count as a cell would hold them.
+  bool covers(value v) const {
+    return val_is_number(v) && v >= val_stored(axis.bottom) && v <= val_stored(axis.top);
+  }
+};
+
 // The numbers of a logarithmic axis are 10 to the power of its tick values.
 enum class axis_kind { linear, logarithmic };
 
@@ -148,6 +163,15 @@ class plot_frame {
   // The ticks stand on the upright line through `top_tick`, and the numbers end one cell left of
   // it.
   void draw_y_axis(const axis_record& axis, point top_tick, axis_kind kind = axis_kind::linear);
+
+  // Of the widest text among the cells that are not missing; 0 when all are.
+  int widest_text(std::span<const value> cells) const;
+
+  // As much of the start of a text as fits the width.
+  std::string_view cut_to_width(std::string_view text, int width) const;
+
+  // Filled, and outlined in the same colour.
+  void draw_bar(rectangle bar, int colour);
 
   // Calls `draw_page` until it returns that no rows remain, and ends the plot. Pages are numbered
   // when there are several. Each call must use up a row: check first that a page has room for one.

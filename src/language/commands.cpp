@@ -110,10 +110,10 @@ constexpr command_row commands[] = {
     {"hplot", hplot_cmd},
 
     // Charts
-    {"hdplot", nullptr},
-    {"hcplot", nullptr},
-    {"haplot", nullptr},
-    {"hboxplot", nullptr},
+    {"hdplot", hdplot_cmd},
+    {"hcplot", hcplot_cmd},
+    {"haplot", haplot_cmd},
+    {"hboxplot", hboxplot_cmd},
 
     // Matrices, maps and curves
     {"hmplot", hmplot_cmd},

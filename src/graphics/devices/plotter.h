@@ -58,6 +58,9 @@ class plotter {
   void fill_box(rectangle edges, int pattern);
   void marker(point centre, int symbol, int colour, int size);
 
+  // The size of a marker whose radius is a length on the page.
+  virtual int marker_size(int radius) const { return radius; }
+
   // Closed, whether or not the last vertex repeats the first.
   void polygon(std::span<const point> vertices, int colour);
 

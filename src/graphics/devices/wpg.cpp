@@ -83,10 +83,14 @@ class wpg_driver final : public plotter {
   }
 
   // Ellipses and rectangles keep the outline colour of the last line.
+  static constexpr int marker_unit = 10;
+
+  int marker_size(int radius) const override { return radius / marker_unit; }
+
   void draw_marker(point centre, int shape, int colour, int size) override {
     fill_sent_.reset();
     use_fill(is_filled(colour) ? fill_style::solid : fill_style::hollow, colour);
-    const int u = 10 * size;
+    const int u = marker_unit * size;
     switch (shape) {  // clang-format off
       case symbol::diamond: return diamond(centre, 2 * u, u + u / 4, colour);
       case symbol::turned_diamond: return diamond(centre, u + u / 4, 2 * u, colour);
