@@ -50,6 +50,13 @@ frame_parts arg_labels() {
   return {bit(0), bit(1), bit(2), bit(3), bit(4), bit(5)};
 }
 
+void arg_titles(frame_options& options) {
+  options.xtitle = arg_text("xtitle");
+  options.ytitle = arg_text("ytitle");
+  options.heading = arg_text("heading");
+  options.subhead = arg_text("subhead");
+}
+
 axis_bound arg_bound(std::string_view name) { return {name, arg_real(name)}; }
 
 value_range gr_bounded(value_range data, const axis_bound& minimum, const axis_bound& maximum) {
@@ -201,9 +208,10 @@ void plot_frame::draw_bar(rectangle bar, int colour) {
   device.box(bar, colour);
 }
 
-void plot_frame::draw_pages(const std::function<bool()>& draw_page) {
-  for (int page = 1;; ++page) {
-    const bool rows_remain = draw_page();
+void plot_frame::draw_pages(int rows, const std::function<int(int)>& draw_page) {
+  for (int page = 1, done = 0;; ++page) {
+    done += draw_page(done);
+    const bool rows_remain = done < rows;
     if (rows_remain || page > 1) {
       device.text_right({device.area().right, device.area().bottom - th},
                         "Page " + std::to_string(page));

@@ -49,6 +49,9 @@ int arg_font(int absent = default_font);
 view_fractions arg_view();
 frame_parts arg_labels();
 
+// `xtitle`, `ytitle`, `heading` and `subhead`, in that order.
+void arg_titles(frame_options& options);
+
 // An end of an axis that the user may have set.
 struct axis_bound {
   std::string_view name;
@@ -173,9 +176,11 @@ class plot_frame {
   // Filled, and outlined in the same colour.
   void draw_bar(rectangle bar, int colour);
 
-  // Calls `draw_page` until it returns that no rows remain, and ends the plot. Pages are numbered
-  // when there are several. Each call must use up a row: check first that a page has room for one.
-  void draw_pages(const std::function<bool()>& draw_page);
+  // Draws pages, at least one, until the rows are used up, and ends the plot. Pages are numbered
+  // when there are several. `draw_page` is given the number of rows on the pages before, and
+  // returns how many it took. That must not be 0 while any remain: check first that a page has room
+  // for one.
+  void draw_pages(int rows, const std::function<int(int rows_before)>& draw_page);
 
  private:
   int lay_out_headings(std::optional<int> drawn_over_width);

@@ -32,10 +32,7 @@ haplot_options read_options(const array_handle& data) {
   o.minimum = arg_bound("xminimum");
   o.maximum = arg_bound("xmaximum");
   o.frame.font = arg_font();
-  o.frame.xtitle = arg_text("xtitle");
-  o.frame.ytitle = arg_text("ytitle");
-  o.frame.heading = arg_text("heading");
-  o.frame.subhead = arg_text("subhead");
+  arg_titles(o.frame);
   o.frame.view = arg_view();
   o.frame.labels = arg_labels();
   arg_end();
@@ -177,9 +174,8 @@ void draw_interval(const interval_chart& chart, const interval& i, int y) {
                         : val_format(arr_get(chart.data, i.row, o.label_column)));
 }
 
-// Returns the intervals that are left for later pages.
-std::span<const interval> draw_page(const interval_chart& chart,
-                                    std::span<const interval> intervals) {
+// Returns how many of the intervals it took.
+int draw_page(const interval_chart& chart, std::span<const interval> intervals) {
   plot_frame& frame = chart.frame;
   const rectangle& body = frame.edges;
   frame.draw_page_headings(frame.area.width());
@@ -189,15 +185,15 @@ std::span<const interval> draw_page(const interval_chart& chart,
   frame.draw_sides(body);
   frame.draw_x_axis(chart.scale.axis, {chart.scale.left, body.bottom});
 
-  int lines = 0;
+  int lines = 0, taken = 0;
   const auto next_line = [&] { return body.top + frame.ch + lines++ * frame.th; };
-  for (; !intervals.empty() && lines < chart.lines_per_page; intervals = intervals.subspan(1)) {
+  while (taken < std::ssize(intervals) && lines < chart.lines_per_page) {
     err_check_interrupt();
-    const interval& next = intervals.front();
+    const interval& next = intervals[taken++];
     if (next.opens_group) draw_group_header(chart, next.row, next_line());
     draw_interval(chart, next, next_line());
   }
-  return intervals;
+  return taken;
 }
 
 }  // namespace
@@ -210,11 +206,9 @@ array_ptr haplot_cmd(const array_handle& data) {
   plot_frame frame(options.frame);
   interval_chart chart{data, options, frame};
   lay_out(chart, list, range);
-  std::span<const interval> remaining = list.intervals;
-  frame.draw_pages([&] {
-    remaining = draw_page(chart, remaining);
-    return !remaining.empty();
-  });
+  const std::span<const interval> intervals = list.intervals;
+  frame.draw_pages(static_cast<int>(intervals.size()),
+                   [&](int done) { return draw_page(chart, intervals.subspan(done)); });
   return nullptr;
 }
 

@@ -185,8 +185,8 @@ void draw_sample(const box_chart& chart, const sample& s, int y) {
   if (o.confident) draw_confidence_band(row, s);
 }
 
-// Returns the samples that are left for later pages.
-std::span<const sample> draw_page(const box_chart& chart, std::span<const sample> samples) {
+// Returns how many of the samples it took.
+int draw_page(const box_chart& chart, std::span<const sample> samples) {
   plot_frame& frame = chart.frame;
   const int left = chart.scale.left, right = chart.scale.right(), top = frame.edges.top;
   const int cw = frame.cw;
@@ -205,7 +205,7 @@ std::span<const sample> draw_page(const box_chart& chart, std::span<const sample
   }
   frame.device.box({left - cw, top, right + cw, bottom});
   frame.draw_x_axis(chart.scale.axis, {left, bottom});
-  return samples.subspan(count);
+  return static_cast<int>(count);
 }
 
 }  // namespace
@@ -218,11 +218,10 @@ array_ptr hboxplot_cmd(const array_handle& data) {
   plot_frame frame(options.frame);
   box_chart chart{data, options, frame, arr_column_labels(data)};
   lay_out(chart, range);
-  std::span<const sample> remaining = samples;
-  frame.draw_pages([&] {
-    remaining = draw_page(chart, remaining);
-    return std::ranges::any_of(remaining, &sample::is_drawn);
-  });
+  int rows = static_cast<int>(samples.size());
+  while (rows > 0 && !samples[rows - 1].is_drawn()) --rows;  // no page is begun for gaps alone
+  frame.draw_pages(rows,
+                   [&](int done) { return draw_page(chart, std::span(samples).subspan(done)); });
   return nullptr;
 }
 

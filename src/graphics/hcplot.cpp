@@ -301,7 +301,7 @@ void draw_separator(const table_chart& chart, int y) {
   frame.device.line({chart.bars.right, y}, {frame.edges.right, y});
 }
 
-// Returns the first row of the next page.
+// Returns the number of its rows.
 int draw_page(const table_chart& chart, int first_row) {
   plot_frame& frame = chart.frame;
   const int bands = std::min(chart.bands_per_page, chart.data.rows - first_row + 1);
@@ -317,7 +317,7 @@ int draw_page(const table_chart& chart, int first_row) {
     if (i > 0) draw_separator(chart, top - frame.th + frame.th / 2);
     draw_band(chart, first_row + i, top);
   }
-  return first_row + bands;
+  return bands;
 }
 
 }  // namespace
@@ -330,11 +330,7 @@ array_ptr hcplot_cmd(const array_handle& data) {
   table_chart chart{data, options, frame, arr_column_labels(data)};
   lay_out_bands(chart);
   lay_out_columns(chart, range);
-  int row = 1;
-  frame.draw_pages([&] {
-    row = draw_page(chart, row);
-    return row <= data.rows;
-  });
+  frame.draw_pages(data.rows, [&](int done) { return draw_page(chart, done + 1); });
   return nullptr;
 }
 

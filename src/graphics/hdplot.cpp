@@ -53,10 +53,7 @@ hdplot_options read_options(const array_handle& data) {
   o.values = arg_series(data);
   o.row_colours = arg_int_list("gcolour", exactly(data.rows), 0, max_colour);
   o.frame.backcolour = arg_backcolour();
-  o.frame.xtitle = arg_text("xtitle");
-  o.frame.ytitle = arg_text("ytitle");
-  o.frame.heading = arg_text("heading");
-  o.frame.subhead = arg_text("subhead");
+  arg_titles(o.frame);
   o.minimum = arg_bound("minimum");
   o.maximum = arg_bound("maximum");
   o.frame.font = arg_font();
@@ -149,7 +146,8 @@ void draw_dots(const dot_chart& chart, int row, int y) {
     if (!val_is_number(v)) continue;
     const point at{scale.x_at(v), y};
     if (s.size > 0 && !type.boxes) {
-      frame.device.marker(at, s.symbol, s.colour, frame.device.marker_size(s.size * frame.th / 100));
+      frame.device.marker(at, s.symbol, s.colour,
+                          frame.device.marker_size(s.size * frame.th / 100));
     }
     if (type.join_rows && row < chart.data.rows) {
       const value below = arr_get(chart.data, row + 1, s.column);
@@ -207,9 +205,12 @@ void draw_row(const dot_chart& chart, int row, int top) {
     frame.device.line({chart.scale.left, y}, {chart.scale.right() + 1, y}, grid_colour);
   }
   switch (o.kind) {
-    case chart_kind::dots: return draw_dots(chart, row, y);
-    case chart_kind::stacked_bars: return draw_stack(chart, row, y);
-    case chart_kind::grouped_bars: return draw_bar_group(chart, row, y);
+    case chart_kind::dots:
+      return draw_dots(chart, row, y);
+    case chart_kind::stacked_bars:
+      return draw_stack(chart, row, y);
+    case chart_kind::grouped_bars:
+      return draw_bar_group(chart, row, y);
   }
 }
 
@@ -226,7 +227,7 @@ void draw_reference_lines(const dot_chart& chart, const array_handle& lines, rec
   }
 }
 
-// Returns the first row of the next page.
+// Returns the number of its rows.
 int draw_page(const dot_chart& chart, int first_row) {
   plot_frame& frame = chart.frame;
   const auto& [left, axis] = chart.scale;
@@ -246,7 +247,7 @@ int draw_page(const dot_chart& chart, int first_row) {
   }
   frame.draw_x_axis(axis, {left, body.bottom});
   frame.draw_x_title(left, axis.length, body.bottom + frame.th + frame.ch);
-  return first_row + rows;
+  return rows;
 }
 
 }  // namespace
@@ -259,11 +260,7 @@ array_ptr hdplot_cmd(const array_handle& data) {
   dot_chart chart{data, options, frame};
   lay_out_lines(chart);
   lay_out_axis(chart, range);
-  int row = 1;
-  frame.draw_pages([&] {
-    row = draw_page(chart, row);
-    return row <= data.rows;
-  });
+  frame.draw_pages(data.rows, [&](int done) { return draw_page(chart, done + 1); });
   return nullptr;
 }
 

@@ -68,10 +68,7 @@ hplot_options read_options(const array_handle& data) {
   o.y.grid = arg_real_list("ygrid", any_count);
   o.x.kind = arg_axis_kind("logx");
   o.y.kind = arg_axis_kind("logy");
-  o.frame.xtitle = arg_text("xtitle");
-  o.frame.ytitle = arg_text("ytitle");
-  o.frame.heading = arg_text("heading");
-  o.frame.subhead = arg_text("subhead");
+  arg_titles(o.frame);
   o.frame.view = arg_view();
   o.drawings = arg_overlays();
   o.frame.labels = arg_labels();

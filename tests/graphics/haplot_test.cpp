@@ -45,7 +45,8 @@ TEST_F(Haplot, AGroupKeepsItsHeaderWhenItsFirstRowIsPassedOver) {
 
 TEST_F(Haplot, RowsBeyondTheBoundsAreDrawnButDoNotScaleTheAxis) {
   set("$x", {{101, 20, 100}, {102, -1, 500}});
-  const chart_reading chart(picture_of("haplot($x, xcolumns=(2,3), ycolumn=1, xminimum=0)"), 0, 100);
+  const chart_reading chart(picture_of("haplot($x, xcolumns=(2,3), ycolumn=1, xminimum=0)"), 0,
+                            100);
   chart.expect_at(chart.circles_on(chart.line_of("102")), {-1, 500});
 }
 

@@ -41,7 +41,8 @@ TEST_F(Hboxplot, MeanBarsAndConfidenceBandsAgreeWithR) {
   bar.expect_at(bar.level_strokes_on(y), {0.227404, 7.288596});
   bar.expect_at(bar.upright_strokes_on(y), {0.227404, 7.288596});
 
-  const chart_reading band(picture_of("hboxplot(iris, col=3, mean=1, factor=2, confident=1)"), 0, 8);
+  const chart_reading band(picture_of("hboxplot(iris, col=3, mean=1, factor=2, confident=1)"), 0,
+                           8);
   const rectangle edges = band.page.shadings.at(0).edges;
   band.expect_at({edges.left, edges.right}, {3.475493, 4.040507});
   EXPECT_TRUE(band.level_strokes_on(y).empty());

@@ -26,9 +26,12 @@ TEST_F(Hcplot, BarsStandOnAScaleOfAtLeast100) {
   EXPECT_EQ(y - chart.line_of("65-69"), 30);
   EXPECT_EQ(chart.boxes_on(chart.line_of("Urban Male")).size(), 2u);  // its key
 
-  const std::vector<int> across{chart.page.find("Age").at.x,    chart.page.find("Men").at.x,
-                                chart.x_of(0),                  chart.page.find("Deaths").at.x,
-                                chart.x_of(100),                chart.page.find("Women").at.x};
+  const std::vector<int> across{chart.page.find("Age").at.x,
+                                chart.page.find("Men").at.x,
+                                chart.x_of(0),
+                                chart.page.find("Deaths").at.x,
+                                chart.x_of(100),
+                                chart.page.find("Women").at.x};
   EXPECT_TRUE(std::ranges::is_sorted(across));
   expect_readers_accept(line);
 }
@@ -56,7 +59,8 @@ TEST_F(Hcplot, WrapsLongLabelsAtBlanksAndHyphens) {
   run("$x := ('" + a + " " + b + "-" + c + "dd', 1)");
   const auto lines = [](const std::string& row) {
     std::vector<std::string> found;
-    for (const picture::label& label : picture_of("hcplot($x, xcolumns=2, row=" + row + ")").labels) {
+    for (const picture::label& label :
+         picture_of("hcplot($x, xcolumns=2, row=" + row + ")").labels) {
       if (label.at.x == 6) found.push_back(label.text);
     }
     return found;

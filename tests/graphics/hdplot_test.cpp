@@ -10,7 +10,8 @@ using Hdplot = chart_test;
 TEST_F(Hdplot, DotsStandAtTheirValues) {
   load("death_rates");
   const chart_reading chart(
-      picture_of("hdplot(death_rates, xcolumns=(2,3,4), size=(30,0,30), line=(50,0; 90,0))"), 0, 80);
+      picture_of("hdplot(death_rates, xcolumns=(2,3,4), size=(30,0,30), line=(50,0; 90,0))"), 0,
+      80);
   chart.expect_at(chart.circles_on(chart.line_of("50-54")), {11.7, 15.4});
   chart.expect_at(chart.circles_on(chart.line_of("70-74")), {66, 71.1});
   const rectangle body = chart.page.boxes.at(0);
@@ -54,7 +55,8 @@ TEST_F(Hdplot, GroupedBarsTakeALineEach) {
   const chart_reading chart(picture_of("hdplot($x, xcolumns=(2,3), bar=2, gcolour=(1,7,10))"), 0,
                             100);
   const std::vector<double> bars[] = {{}, {0, 30}, {0, 100}, {}, {0, 40}, {0, 60}};
-  for (int i = 0; i < 6; ++i) chart.expect_at(chart.boxes_on(chart.line_of("101") + 12 * i), bars[i]);
+  for (int i = 0; i < 6; ++i)
+    chart.expect_at(chart.boxes_on(chart.line_of("101") + 12 * i), bars[i]);
   const auto& shadings = chart.page.shadings;
   ASSERT_EQ(shadings.size(), 4u);
   EXPECT_LT(shadings[1].grey, shadings[2].grey);
