@@ -77,18 +77,18 @@ constexpr command_row commands[] = {
     {"llin", llin_cmd},
 
     // Descriptive statistics
-    {"describe", nullptr},
+    {"describe", describe_cmd},
     {"percentile", percentile_cmd},
-    {"area", nullptr},
-    {"nscore", nullptr},
-    {"correlate", nullptr},
+    {"area", area_cmd},
+    {"nscore", nscore_cmd},
+    {"correlate", correlate_cmd},
 
     // Tests of location and distribution
-    {"ttest", nullptr},
-    {"ks", nullptr},
-    {"mcomp", nullptr},
-    {"anova", nullptr},
-    {"twoway", nullptr},
+    {"ttest", ttest_cmd},
+    {"ks", ks_cmd},
+    {"mcomp", mcomp_cmd},
+    {"anova", with_mode<twoway_cmd, anova_layout::one_way>},
+    {"twoway", with_mode<twoway_cmd, anova_layout::two_way>},
 
     // Multivariate analysis
     {"manova", nullptr},

@@ -5,23 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <initializer_list>
-#include <iterator>
 #include <utility>
 
+#include "numeric/polynomial.h"
 #include "runtime/settings.h"
 
 namespace durvomat {
 namespace {
 
 constexpr double half_pi = 1.5707963268;
-
-// c[0] + c[1] x + c[2] x^2 + ...
-double polynomial(double x, std::initializer_list<double> c) {
-  double sum = 0;
-  for (auto term = std::rbegin(c); term != std::rend(c); ++term) sum = sum * x + *term;
-  return sum;
-}
 
 // Hill's algorithm AS 66: two continued fractions. For any z but a NaN.
 double normal_upper(double z) {

@@ -30,31 +30,12 @@ double correlation(const pair_moments_record& m) {
   return std::clamp(m.cross_xy / scale, -1.0, 1.0);
 }
 
-// The symmetric matrix of figure(moments of columns j and k). Columns without gaps are centred
-// once, so that a pair of them costs one dot product.
+// The symmetric matrix of figure(moments of columns j and k).
 matrix pairwise(const matrix& data, double (*figure)(const pair_moments_record&)) {
-  const int n = data.rows(), p = data.cols();
-  matrix centred = data;
-  scratch<moments_record> alone(p);
-  for (int j = 0; j < p; ++j) {
-    alone[j] = sta_vec_moments(data.col(j));
-    for (double& x : centred.col(j)) x -= alone[j].mean;
-  }
-
-  const auto moments_of = [&](int j, int k) {
-    const moments_record &x = alone[j], &y = alone[k];
-    if (x.n < n || y.n < n) return sta_pair_moments(data.col(j), data.col(k));
-    const double cross = vec_dot(centred.col(j), centred.col(k));
-    pair_moments_record m{x.mean, y.mean, x.ss, y.ss, cross, 0, n};
-    m.r = correlation(m);
-    return m;
-  };
-
-  matrix result(p, p);
-  for (int j = 0; j < p; ++j) {
-    err_check_interrupt();
-    for (int k = 0; k <= j; ++k) result(j, k) = result(k, j) = figure(moments_of(j, k));
-  }
+  matrix result(data.cols(), data.cols());
+  sta_each_pair(data, [&](int j, int k, const pair_moments_record& m) {
+    result(j, k) = result(k, j) = figure(m);
+  });
   return result;
 }
 
@@ -117,6 +98,31 @@ pair_moments_record sta_corr_columns(const array_handle& a, const array_handle& 
   scratch<value> y(a.rows);
   vec_read(vec_arr(b, cb), 1, y);
   return sta_pair_moments(arr_column(a, ca), y);
+}
+
+// Columns without gaps are centred once, so that a pair of them costs one dot product.
+void sta_each_pair(const matrix& data, const pair_visitor& visit) {
+  const int n = data.rows(), p = data.cols();
+  matrix centred = data;
+  scratch<moments_record> alone(p);
+  for (int j = 0; j < p; ++j) {
+    alone[j] = sta_vec_moments(data.col(j));
+    for (double& x : centred.col(j)) x -= alone[j].mean;
+  }
+
+  const auto moments_of = [&](int j, int k) {
+    const moments_record &x = alone[j], &y = alone[k];
+    if (x.n < n || y.n < n) return sta_pair_moments(data.col(j), data.col(k));
+    const double cross = vec_dot(centred.col(j), centred.col(k));
+    pair_moments_record m{x.mean, y.mean, x.ss, y.ss, cross, 0, n};
+    m.r = correlation(m);
+    return m;
+  };
+
+  for (int j = 0; j < p; ++j) {
+    err_check_interrupt();
+    for (int k = 0; k <= j; ++k) visit(j, k, moments_of(j, k));
+  }
 }
 
 matrix sta_corr_matrix(const matrix& data) {

@@ -2,6 +2,7 @@
 // missing values are skipped.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "numeric/matrix.h"
@@ -40,7 +41,11 @@ pair_moments_record sta_pair_moments(std::span<const value> x, std::span<const v
 // Column ca of a (x) against column cb of b (y), which has at least as many rows.
 pair_moments_record sta_corr_columns(const array_handle& a, const array_handle& b, int ca, int cb);
 
-// In these two, each pair of columns uses its own complete rows.
+// In these three, each pair of columns uses its own complete rows.
+
+// Visits the moments of columns j (as x) and k (as y), for every k <= j.
+using pair_visitor = std::function<void(int j, int k, const pair_moments_record&)>;
+void sta_each_pair(const matrix& data, const pair_visitor& visit);
 
 // The diagonal is 1.
 matrix sta_corr_matrix(const matrix& data);

@@ -4,7 +4,7 @@
 
 namespace durvomat {
 
-ranking sta_rank_column(std::span<const value> column) {
+ranking sta_rank_column(std::span<const value> column, tie_rule rule) {
   // Sorted by plain comparison: the chains of ties then do not depend on the order of the rows.
   struct entry {
     double x;
@@ -17,10 +17,13 @@ ranking sta_rank_column(std::span<const value> column) {
   }
   std::ranges::sort(sorted, {}, &entry::x);
 
+  const auto tied = [rule](double a, double b) {
+    return rule == tie_rule::exact ? a == b : val_compare(a, b) == 0;
+  };
   ranking result{scratch<value>(column.size(), val_missing_value)};
   for (std::size_t first = 0, end = 0; first < sorted.size(); first = end) {
     end = first + 1;
-    while (end < sorted.size() && val_compare(sorted[end - 1].x, sorted[end].x) == 0) ++end;
+    while (end < sorted.size() && tied(sorted[end - 1].x, sorted[end].x)) ++end;
     const double ties = static_cast<double>(end - first);
     const double mean_rank = static_cast<double>(first + 1 + end) / 2;
     for (std::size_t k = first; k < end; ++k) result.ranks[sorted[k].row] = mean_rank;

@@ -13,8 +13,14 @@ struct ranking {
   double tie_sum = 0;    // of t^3 - t over the groups of t tied numbers
 };
 
-// Ranks the ordinary numbers of a column. Neighbours that are equal under val_compare tie, so that
-// a chain of them shares one mean rank even when its ends differ.
-ranking sta_rank_column(std::span<const value> column);
+enum class tie_rule {
+  // Neighbours that are equal under val_compare tie, so that a chain of them shares one mean rank
+  // even when its ends differ.
+  tolerant,
+  exact,
+};
+
+// Ranks the ordinary numbers of a column.
+ranking sta_rank_column(std::span<const value> column, tie_rule rule = tie_rule::tolerant);
 
 }  // namespace durvomat

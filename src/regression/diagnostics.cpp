@@ -52,11 +52,6 @@ eigen_pairs scaled_information_pairs(const matrix& covariance) {
   return pairs;
 }
 
-cell label_or_number(std::span<const value> labels, int column) {
-  const value label = arr_label(labels, column);
-  return val_is_string(label) ? as_is(label) : cell(column);
-}
-
 bool is_numerical(error_code code) {
   return code == error_code::singular_matrix || code == error_code::singular_variable ||
          code == error_code::overflow || code == error_code::general ||

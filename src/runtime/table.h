@@ -35,6 +35,12 @@ inline cell as_is(value v) {
   return c;
 }
 
+// What stands for column j: its label, or its number when it has none.
+inline cell label_or_number(std::span<const value> labels, int j) {
+  const value label = arr_label(labels, j);
+  return val_is_string(label) ? as_is(label) : cell(j);
+}
+
 // A text such as "df:" with a computed figure behind it.
 inline cell labelled(std::string_view prefix, double figure) {
   return as_is(chs_label_with_number(prefix, val_number_or_missing(figure)));
