@@ -119,6 +119,17 @@ value twoway_nonadditivity(const anova_fit& fit, const classified_numbers& layou
   return std::min(fit.additive_ss, (sum / rows_ss) * (sum / columns_ss));
 }
 
+// So that an effect of 0 is not shown as -0.00000000.
+void clear_rounding(anova_fit& fit) {
+  const double negligible = rounding * fit.total_ss;
+  for (const std::span<double> figures : std::initializer_list<std::span<double>>{
+           fit.row_effects, fit.column_effects, fit.level_effects, fit.interactions.cells(),
+           fit.residuals}) {
+    std::ranges::replace_if(
+        figures, [=](double x) { return x * x <= negligible; }, 0.0);
+  }
+}
+
 }  // namespace
 
 classified_numbers twoway_layout(const array_handle& data, std::span<const int> columns,
@@ -150,13 +161,13 @@ anova_fit twoway_fit(const classified_numbers& layout, anova_model model, int ma
   if (model == anova_model::columns) {
     sweep(fit.residuals, layout.columns, fit.column_effects);
     fit.residual_ss = fit.within_columns_ss;
-    return fit;
+  } else {
+    fit.within_rows_ss = within_ss(fit, layout.rows);
+    fit_main_effects(fit, layout, model == anova_model::with_levels, max_sweeps);
   }
-
-  fit.within_rows_ss = within_ss(fit, layout.rows);
-  fit_main_effects(fit, layout, model == anova_model::with_levels, max_sweeps);
   if (model == anova_model::interaction) twoway_interaction_effects(fit, layout);
   if (model == anova_model::nonadditivity) fit.nonadditivity_ss = twoway_nonadditivity(fit, layout);
+  clear_rounding(fit);
   return fit;
 }
 

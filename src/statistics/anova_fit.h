@@ -33,11 +33,11 @@ classified_numbers twoway_layout(const array_handle& data, std::span<const int> 
 int filled_cells(const classified_numbers& layout);
 
 enum class anova_model {
-  columns,         // one-way
-  additive,        // rows + columns
-  with_levels,     // rows + columns + levels
-  interaction,     // a mean for every cell
-  nonadditivity,   // additive, with Tukey's one degree of freedom measured
+  columns,        // one-way
+  additive,       // rows + columns
+  with_levels,    // rows + columns + levels
+  interaction,    // a mean for every cell
+  nonadditivity,  // additive, with Tukey's one degree of freedom measured
 };
 
 // What the model does not have stays empty or 0.

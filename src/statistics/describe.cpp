@@ -136,26 +136,40 @@ cells omnibus_test(std::span<const double> numbers, const moments_record& m) {
 cells test_cells(const scratch<double>& numbers, const moments_record& m,
                  const describe_options& options, std::size_t k) {
   switch (options.test) {
-    case column_test::none: break;
-    case column_test::t: return t_test(m);
-    case column_test::z: return z_test(m, options.sigmas[k]);
-    case column_test::signed_rank: return signed_rank_test(numbers);
-    case column_test::shapiro_wilk: return as_cells(shapiro_wilk_test(sorted_copy(numbers)));
-    case column_test::lilliefors: return as_cells(lilliefors_test(sorted_copy(numbers)));
-    case column_test::k_squared: return omnibus_test(numbers, m);
+    case column_test::none:
+      break;
+    case column_test::t:
+      return t_test(m);
+    case column_test::z:
+      return z_test(m, options.sigmas[k]);
+    case column_test::signed_rank:
+      return signed_rank_test(numbers);
+    case column_test::shapiro_wilk:
+      return as_cells(shapiro_wilk_test(sorted_copy(numbers)));
+    case column_test::lilliefors:
+      return as_cells(lilliefors_test(sorted_copy(numbers)));
+    case column_test::k_squared:
+      return omnibus_test(numbers, m);
   }
   return {};
 }
 
 cells test_headings(column_test test) {
   switch (test) {
-    case column_test::none: break;
-    case column_test::t: return {"StErr", "tvalue", "p-value"};
-    case column_test::z: return {"StErr", "Zvalue", "p-value"};
-    case column_test::signed_rank: return {"U(+)", "U(-)", "Zvalue", "p-value"};
-    case column_test::shapiro_wilk: return {"S-W", "p-value"};
-    case column_test::lilliefors: return {"Lill", "p-value"};
-    case column_test::k_squared: return {"K-sq", "p-value"};
+    case column_test::none:
+      break;
+    case column_test::t:
+      return {"StErr", "tvalue", "p-value"};
+    case column_test::z:
+      return {"StErr", "Zvalue", "p-value"};
+    case column_test::signed_rank:
+      return {"U(+)", "U(-)", "Zvalue", "p-value"};
+    case column_test::shapiro_wilk:
+      return {"S-W", "p-value"};
+    case column_test::lilliefors:
+      return {"Lill", "p-value"};
+    case column_test::k_squared:
+      return {"K-sq", "p-value"};
   }
   return {};
 }

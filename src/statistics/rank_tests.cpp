@@ -173,10 +173,10 @@ array_ptr friedman_test(const array_handle& data, std::span<const int> columns, 
   const double b = blocks, k = df + 1, q = replicates;
   const double ss = sta_vec_moments(block_rank_sums(cells, blocks, replicates)).ss;
   const double chi_square = 12 * ss / (b * k * q * q * (k * q + 1));
-  return present({{chi_square, k - 1, prb_chi2_upper(chi_square, df)},
-                  "Friedman's test - Chi-square:" + val_format(chi_square) +
-                      ", df:" + std::to_string(df)},
-                 return_data);
+  return present(
+      {{chi_square, k - 1, prb_chi2_upper(chi_square, df)},
+       "Friedman's test - Chi-square:" + val_format(chi_square) + ", df:" + std::to_string(df)},
+      return_data);
 }
 
 }  // namespace durvomat

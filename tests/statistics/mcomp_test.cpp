@@ -1,0 +1,75 @@
+#include "support/engine_test.h"
+
+namespace durvomat {
+namespace {
+
+using Mcomp = engine_test;
+
+constexpr double mean_c = 2.083333, mean_e = 3.5, mean_d = 4.916667;
+
+TEST_F(Mcomp, PValuesAgreeWithR) {
+  load("sprays_wide");
+  const auto expected = [](double near, double far) {
+    return grid{{any, 3, 5, 4},
+                {3, mean_c, -1.416667, -2.833333},
+                {5, near, mean_e, -1.416667},
+                {4, far, near, mean_d}};
+  };
+  // R, on the sprays C, D, E of InsectSprays: pairwise.t.test(p.adjust = "none"); pf; TukeyHSD
+  const std::string call = "mcomp(sprays_wide, col=(3,4,5), table=1, data=1, method=";
+  EXPECT_CELLS(call + "0)", expected(0.1071198, 0.002247574));
+  EXPECT_CELLS(call + "1)", expected(0.2677281, 0.008762642));
+  EXPECT_CELLS(call + "2)", expected(0.2369848, 0.00619701), 2e-4);
+}
+
+TEST_F(Mcomp, IntervalsAgreeWithR) {
+  load("sprays_wide");
+  const auto expected = [](double w) {
+    return grid{{any, 3, 5, 4},
+                {3, mean_c, -1.416667 + w, -2.833333 + w},
+                {5, -1.416667 - w, mean_e, -1.416667 + w},
+                {4, -2.833333 - w, -1.416667 - w, mean_d}};
+  };
+  // R: the half widths from qt, qf and TukeyHSD
+  const std::string call = "mcomp(sprays_wide, col=(3,4,5), table=2, data=1, method=";
+  EXPECT_CELLS(call + "0, alpha=0.1)", expected(1.44742));
+  EXPECT_CELLS(call + "1)", expected(2.192194), 1e-4);
+  EXPECT_CELLS(call + "2)", expected(2.098649), 1e-3);
+  EXPECT_THAT(run("mcomp(sprays_wide, table=2, alpha=0.05)"),
+              HasSubstr("Difference\n 95% CI : Lower vs Upper\n"));
+  EXPECT_THAT(squeezed(run("mcomp(sprays_wide, table=2, alpha=0.025)")),
+              testing::AllOf(HasSubstr("\n97.5% CI"), HasSubstr("\nC \xB3 2.08")));
+}
+
+TEST_F(Mcomp, Subsets) {
+  load("sprays_wide");
+  // By the p-values above: only C and D differ.
+  EXPECT_EQ(text_of("mcomp(sprays_wide, col=(3,4,5), method=2, data=1)"),
+            "Samples 3 5 4; 1 2.08333 3.5 *; 2 * 3.5 4.91667");
+  // R: TukeyHSD separates C, E, D from A, B, F and nothing else.
+  for (const std::string method : {"2", "3"}) {
+    EXPECT_EQ(text_of("mcomp(sprays_wide, data=1, method=" + method + ")"),
+              "Samples 3 5 4 1 2 6; 1 2.08333 3.5 4.91667 * * *; 2 * * * 14.5 15.3333 16.6667");
+  }
+}
+
+TEST_F(Mcomp, NewmanKeulsNeverSplitsARangeThatDoesNotDiffer) {
+  EXPECT_EQ(text_of("mcomp((1,3.1,3.2; 2,4.1,4.2; 3,5.1,5.2), method=3, data=1)"),
+            "Samples 1 2 3; 1 2 4.1 4.2");
+}
+
+TEST_F(Mcomp, DegenerateSamples) {
+  set("$x", {{2, 1, missing, 2}, {2, 1, missing, 2}});
+  for (const std::string method : {"0", "3"}) {
+    EXPECT_EQ(text_of("mcomp($x, data=1, method=" + method + ")"),
+              "Samples 2 1 4; 1 1 * *; 2 * 2 2");
+  }
+  EXPECT_EQ(text_of("mcomp($x, col=(1,2), table=1, data=1)"), "Samples 2 1; 2 1 -1; 1 * 2");
+  EXPECT_EQ(error_of("mcomp($x, col=(1,3))"), 20);
+  EXPECT_EQ(error_of("mcomp((1,2))"), 20);
+  EXPECT_EQ(error_of("mcomp($x, alpha=1)"), 27);
+  EXPECT_EQ(error_of("mcomp($x, method=3, table=0)"), 25);
+}
+
+}  // namespace
+}  // namespace durvomat
