@@ -1,19 +1,34 @@
+// Quantiles of at least one number, as every command defines them: with m = n * fraction, the mean
+// of the m-th smallest and the next when m is within 0.05 of a whole number, else the one whose
+// position is m rounded up.
 #pragma once
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 namespace durvomat {
 
-// The quantile of at least one sorted number, as every command defines it: with m = n * fraction,
-// the mean of the m-th value and the next when m is within 0.05 of a whole number, else the value
-// whose position is m rounded up.
-inline double sta_quantile(std::span<const double> sorted, double fraction) {
-  const double n = static_cast<double>(sorted.size());
-  const auto at = [&](double position) {
-    return sorted[static_cast<std::size_t>(std::clamp(position, 1.0, n)) - 1];
+// The two indices into n sorted numbers whose values are averaged: the same, or neighbours.
+inline std::pair<std::size_t, std::size_t> sta_quantile_indices(std::size_t count,
+                                                                double fraction) {
+  const double n = static_cast<double>(count);
+  const auto index = [n](double position) {
+    return static_cast<std::size_t>(std::clamp(position, 1.0, n)) - 1;
   };
-  return (at(n * fraction + 0.95) + at(n * fraction + 1.05)) / 2;
+  return {index(n * fraction + 0.95), index(n * fraction + 1.05)};
+}
+
+inline double sta_quantile(std::span<const double> sorted, double fraction) {
+  const auto [low, high] = sta_quantile_indices(sorted.size(), fraction);
+  return (sorted[low] + sorted[high]) / 2;
+}
+
+// The same of numbers in any order, which it changes; for a few quantiles, faster than sorting.
+inline double sta_select_quantile(std::span<double> numbers, double fraction) {
+  const auto [low, high] = sta_quantile_indices(numbers.size(), fraction);
+  std::ranges::nth_element(numbers, numbers.begin() + low);
+  return (numbers[low] + std::ranges::min(numbers.subspan(high))) / 2;
 }
 
 }  // namespace durvomat

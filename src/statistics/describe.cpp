@@ -84,9 +84,9 @@ scratch<double> sorted_copy(scratch<double> numbers) {
   return numbers;
 }
 
-cells quartiles(const scratch<double>& numbers) {
-  const scratch<double> sorted = sorted_copy(numbers);
-  return {sta_quantile(sorted, 0.25), sta_quantile(sorted, 0.5), sta_quantile(sorted, 0.75)};
+cells quartiles(scratch<double> numbers) {
+  return {sta_select_quantile(numbers, 0.25), sta_select_quantile(numbers, 0.5),
+          sta_select_quantile(numbers, 0.75)};
 }
 
 // ---- The tests. Each gives its cells as far as they can be formed.
