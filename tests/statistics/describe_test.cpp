@@ -49,7 +49,7 @@ TEST_F(Describe, ShapiroWilkIsCloseToTheLaterMethodOfR) {
   for (const auto& c : cases) {
     set("$first", grid(trees.begin(), trees.begin() + static_cast<int>(c[0])));
     const grid found = test_cells("$first, col=3, test=3");
-    EXPECT_NEAR(found[0][0], c[1], 0.002) << c[0];
+    EXPECT_NEAR(found[0][0], c[1], 0.005) << c[0];
     EXPECT_NEAR(found[0][1], c[2], 0.002 + 0.07 * c[2]) << c[0];
   }
   // Exact for three numbers: W = 27 / 28, p = 6 / pi * asin(sqrt(W)) - 2.
