@@ -91,13 +91,13 @@ constexpr command_row commands[] = {
     {"twoway", with_mode<twoway_cmd, anova_layout::two_way>},
 
     // Multivariate analysis
-    {"manova", nullptr},
-    {"compare", nullptr},
-    {"principal", nullptr},
-    {"canonical", nullptr},
-    {"discrim", nullptr},
-    {"mst", nullptr},
-    {"factor", nullptr},
+    {"manova", manova_cmd},
+    {"compare", manova_cmd},
+    {"principal", principal_cmd},
+    {"canonical", canonical_cmd},
+    {"discrim", discrim_cmd},
+    {"mst", mst_cmd},
+    {"factor", factor_cmd},
 
     // Time series
     {"cf", nullptr},

@@ -149,9 +149,7 @@ void sort_descending(eigen_pairs& pairs) {
 
 void eig_orient_signs(matrix& vectors) {
   for (int j = 0; j < vectors.cols(); ++j) {
-    int balance = 0;
-    for (const double x : vectors.col(j)) balance += (x > 0) - (x < 0);
-    if (balance < 0) negate(vectors.col(j));
+    if (eig_mostly_negative(vectors.col(j))) negate(vectors.col(j));
   }
 }
 
@@ -163,6 +161,12 @@ eigen_pairs first_pairs(eigen_pairs all, int k) {
 }
 
 }  // namespace
+
+bool eig_mostly_negative(std::span<const double> vector) {
+  int balance = 0;
+  for (const double x : vector) balance += (x > 0) - (x < 0);
+  return balance < 0;
+}
 
 eigen_pairs eig_all_pairs(matrix a) {
   tridiagonal t = eig_tridiagonalise(a);

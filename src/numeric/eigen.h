@@ -14,6 +14,9 @@ struct eigen_pairs {
   int count() const { return vectors.cols(); }
 };
 
+// The rule for the signs: whether there are more negative than positive elements.
+bool eig_mostly_negative(std::span<const double> vector);
+
 eigen_pairs eig_all_pairs(matrix a);
 
 // The values alone, at a fraction of the cost.
