@@ -18,6 +18,7 @@ namespace {
 constexpr double step_shrinkage = 4;
 constexpr double gradient_strictness = 10;  // the gradient's tolerance is this much smaller
 constexpr int first_updating_iteration = 3;
+constexpr int boundary_probes = 6;
 
 struct search_point {
   scratch<double> d;
@@ -98,8 +99,26 @@ std::optional<search_point> line_search(const likelihood& model, const search_po
   return std::nullopt;
 }
 
+// The gradient g_i vanishes with d_i, so a step that overshoots to 0 looks like a minimum whether
+// or not it is one. Looks for a clearly better point with one such d_i part of the way back to its
+// starting value.
+std::optional<search_point> leave_boundary(const likelihood& model, const search_point& from,
+                                           const search_point& start, double tolerance) {
+  for (std::size_t i = 0; i < from.d.size(); ++i) {
+    scratch<double> d = from.d;
+    d[i] = start.d[i];
+    for (int probe = 0; probe < boundary_probes && d[i] > step_shrinkage * from.d[i]; ++probe) {
+      search_point trial = model.at(d);
+      if (trial.singular_root == 0 && trial.discrepancy < from.discrepancy - tolerance) return trial;
+      d[i] /= 2;
+    }
+  }
+  return std::nullopt;
+}
+
 search_point minimise(const likelihood& model, iteration_limits limits) {
-  search_point current = starting_point(model), previous;
+  const search_point start = starting_point(model);
+  search_point current = start, previous;
   matrix h = mat_identity(model.inverse.rows());
   for (int iteration = 1; iteration <= limits.iterations; ++iteration) {
     err_check_interrupt();
@@ -113,7 +132,10 @@ search_point minimise(const likelihood& model, iteration_limits limits) {
     previous = std::exchange(current, std::move(*next));
     if (largest_magnitude(step) < limits.tolerance ||
         largest_magnitude(previous.gradient) < limits.tolerance / gradient_strictness) {
-      return current;
+      next = leave_boundary(model, current, start, limits.tolerance);
+      if (!next) return current;
+      previous = current = std::move(*next);
+      h = mat_identity(h.rows());
     }
   }
   err_raise(warning_code::no_convergence, limits.iterations);
