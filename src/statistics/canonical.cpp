@@ -120,7 +120,8 @@ matrix variate_scores(const matrix& observations, const side& x, const side& y) 
   matrix scores(observations.rows(), x.coefficients.cols() + y.coefficients.cols());
   auto next = scores.cells().begin();
   for (const side* set : {&x, &y}) {
-    const matrix own = arr_mul(column_range(observations, set->first, set->count), set->coefficients);
+    const matrix own =
+        arr_mul(column_range(observations, set->first, set->count), set->coefficients);
     next = std::ranges::copy(own.cells(), next).out;
   }
   return scores;

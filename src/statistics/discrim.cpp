@@ -228,7 +228,8 @@ matrix between_groups(const discriminant_model& model) {
 // accuracy when the variables' units differ widely; the signs are those of the unscaled u.
 eigen_pairs canonical_variates(const discriminant_model& model) {
   const scratch<double> scale = unit_diagonal_scale(model.within);
-  const matrix root = symmetric_power(positive_eigen_pairs(arr_scale_sym(model.within, scale)), -0.5);
+  const matrix root =
+      symmetric_power(positive_eigen_pairs(arr_scale_sym(model.within, scale)), -0.5);
   const matrix between = arr_scale_sym(between_groups(model), scale);
   eigen_pairs variates =
       eig_leading(arr_mul(root, arr_mul(between, root)), std::min(model.k() - 1, model.p()));

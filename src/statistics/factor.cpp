@@ -109,11 +109,12 @@ void print_solution(const variable_rows& rows, const factor_solution& solution, 
   table result = loading_table(rows, solution.loadings, {"Commun.", "Unique"});
   put_column(result, result.cols(), solution.uniquenesses);
   if (!options.principal_components && n > 0) {
-    const double multiplier = n - 1 - (2 * options.variables() + 5) / 6.0 - 2 * options.factors / 3.0;
+    const double multiplier =
+        n - 1 - (2 * options.variables() + 5) / 6.0 - 2 * options.factors / 3.0;
     const double chi2 = multiplier * solution.discrepancy;
     result.add_separator();
-    result.add_row({labelled("df:", options.df()), labelled("ChiSq:", chi2), "p-value:",
-                    prb_chi2_upper(chi2, options.df())});
+    result.add_row({labelled("df:", options.df()), labelled("ChiSq:", chi2),
+                    "p-value:", prb_chi2_upper(chi2, options.df())});
   }
   out_title(options.principal_components ? "Factor Analysis using Principal Components"
                                          : "Factor Analysis using Maximum Likelihood");
@@ -156,9 +157,11 @@ matrix residuals(matrix dispersion, const factor_solution& solution) {
   return dispersion;
 }
 
-// R^-1 L Phi.
+// R^-1 L Phi. Covariances may be too large for a cell, so it is the correlations that are inverted.
 matrix regression_weights(const matrix& dispersion, const rotated_factors& factors) {
-  return arr_mul(mat_scaled_inverse(dispersion), arr_mul(factors.loadings, factors.correlations));
+  const scratch<double> scale = unit_diagonal_scale(dispersion);
+  const matrix inverse = arr_scale_sym(mat_inverse(arr_scale_sym(dispersion, scale)), scale);
+  return arr_mul(inverse, arr_mul(factors.loadings, factors.correlations));
 }
 
 // Psi^-1 L (L' Psi^-1 L)^-1, leaving out the variables that have no variance of their own.

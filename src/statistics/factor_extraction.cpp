@@ -55,7 +55,8 @@ double largest_magnitude(std::span<const double> x) {
 search_point starting_point(const likelihood& model) {
   const int p = model.inverse.rows();
   scratch<double> d(p);
-  for (int i = 0; i < p; ++i) d[i] = std::sqrt((1 - model.factors / (2.0 * p)) / model.inverse(i, i));
+  for (int i = 0; i < p; ++i)
+    d[i] = std::sqrt((1 - model.factors / (2.0 * p)) / model.inverse(i, i));
   search_point start = model.at(std::move(d));
   if (start.singular_root > 0) err_raise(error_code::singular_matrix, start.singular_root);
   return start;
@@ -109,7 +110,8 @@ std::optional<search_point> leave_boundary(const likelihood& model, const search
     d[i] = start.d[i];
     for (int probe = 0; probe < boundary_probes && d[i] > step_shrinkage * from.d[i]; ++probe) {
       search_point trial = model.at(d);
-      if (trial.singular_root == 0 && trial.discrepancy < from.discrepancy - tolerance) return trial;
+      if (trial.singular_root == 0 && trial.discrepancy < from.discrepancy - tolerance)
+        return trial;
       d[i] /= 2;
     }
   }
@@ -171,7 +173,8 @@ factor_solution factor_principal_components(const matrix& dispersion, int k) {
 }
 
 // The estimate is free of scale, but the search is not: it works on the correlations.
-factor_solution factor_maximum_likelihood(const matrix& dispersion, int k, iteration_limits limits) {
+factor_solution factor_maximum_likelihood(const matrix& dispersion, int k,
+                                          iteration_limits limits) {
   const scratch<double> scale = unit_diagonal_scale(dispersion);
   const matrix correlations = arr_scale_sym(dispersion, scale);
   const likelihood model{mat_inverse(correlations), k};

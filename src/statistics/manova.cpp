@@ -47,7 +47,8 @@ struct group_sums {
   int size = 0;            // N
 };
 
-// E += (size - 1) C, where each covariance in C is over the rows that its two columns share.
+// E += (size - 1) C, where each covariance in C is over the rows that its two columns share. A
+// group of one adds nothing.
 void add_within(matrix& within, const matrix& group, int size) {
   for (int a = 0; a < group.cols(); ++a) {
     err_check_interrupt();

@@ -45,7 +45,8 @@ scratch<edge> spanning_tree(const array_handle& data) {
       const double distance = arr_get(data, std::max(u, v) + 1, std::min(u, v) + 1);
       if (distance < into[v].length) into[v] = {u, v, distance};
     }
-    const auto nearest = std::ranges::min_element(outside, {}, [&](int v) { return into[v].length; });
+    const auto nearest =
+        std::ranges::min_element(outside, {}, [&](int v) { return into[v].length; });
     u = *nearest;
     outside.erase(nearest);
   }

@@ -94,7 +94,8 @@ eigen_pairs positive_eigen_pairs(const matrix& a, double bound) {
 matrix symmetric_power(const eigen_pairs& pairs, double power) {
   matrix result(pairs.count(), pairs.count());
   for (int j = 0; j < pairs.count(); ++j) {
-    add_outer_product(result, std::pow(std::max(pairs.values[j], 0.0), power), pairs.vectors.col(j));
+    add_outer_product(result, std::pow(std::max(pairs.values[j], 0.0), power),
+                      pairs.vectors.col(j));
   }
   return result;
 }

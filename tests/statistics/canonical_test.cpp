@@ -38,7 +38,8 @@ TEST_F(Canonical, ScoresLeaveTheDataAlone) {
 
 TEST_F(Canonical, TakesAGivenMatrix) {
   set("$r", {{1, 0.6, 0}, {0.6, 1, 0}, {0, 0, 1}});
-  EXPECT_EQ(text_of("canonical($r, type=1, x=1, y=2, data=1)"), "Variates 1; 1 1; 2 1; CanCorr 0.6");
+  EXPECT_EQ(text_of("canonical($r, type=1, x=1, y=2, data=1)"),
+            "Variates 1; 1 1; 2 1; CanCorr 0.6");
   EXPECT_EQ(text_of("canonical($r, type=1, x=1, y=3, size=9, data=1)"),
             "Variates 1; 1 *; 3 1; CanCorr 0; p-value 1");
   // A perfect correlation: R's pchisq(20 * (3 - 2.5), 1, lower.tail = FALSE).

@@ -17,9 +17,15 @@ class Factor : public multivariate_test {
 constexpr double searched = 1e-3;
 
 TEST_F(Factor, MaximumLikelihoodAgreesWithR) {
-  EXPECT_CELLS(two_factors("data=1"), {{.8124613, .3608032}, {.8233144, .4356810},
-      {.3904996, .4544170}, {.4148528, .6568971}, {.4271624, .7069602}, {.0639413, .3147303},
-      {-.2321111, .9536816}}, 1e-4);
+  EXPECT_CELLS(two_factors("data=1"),
+               {{.8124613, .3608032},
+                {.8233144, .4356810},
+                {.3904996, .4544170},
+                {.4148528, .6568971},
+                {.4271624, .7069602},
+                {.0639413, .3147303},
+                {-.2321111, .9536816}},
+               1e-4);
   EXPECT_THAT(squeezed(results()),
               testing::ContainsRegex("^\nFactor Analysis using Maximum Likelihood\n"
                                      "Factors 1 2 Commun. Unique\n\n"
@@ -48,19 +54,32 @@ TEST_F(Factor, DoesNotStopAtAUniquenessOfZeroThatIsNoMinimum) {
 
 TEST_F(Factor, PrincipalComponentsAgreeWithR) {
   // R: eigen(cor(attitude))
-  EXPECT_TRUE(near_but_for_signs(first_row(two_factors("method=1, data=1")), {{.7961866, .4239721}}));
+  EXPECT_TRUE(
+      near_but_for_signs(first_row(two_factors("method=1, data=1")), {{.7961866, .4239721}}));
   EXPECT_THAT(squeezed(results()), HasSubstr(" 0.18633"));
   EXPECT_THAT(results(), Not(HasSubstr("ChiSq")));
 }
 
 TEST_F(Factor, RotationsAgreeWithR) {
-  EXPECT_CELLS(two_factors("varimax=1, data=1"), {{.882027, .110907}, {.914033, .179464},
-      {.505053, .322345}, {.586820, .509175}, {.613058, .553553}, {.152073, .282873},
-      {.053073, .980085}}, searched);
+  EXPECT_CELLS(two_factors("varimax=1, data=1"),
+               {{.882027, .110907},
+                {.914033, .179464},
+                {.505053, .322345},
+                {.586820, .509175},
+                {.613058, .553553},
+                {.152073, .282873},
+                {.053073, .980085}},
+               searched);
   EXPECT_THAT(results(), HasSubstr("\nVarimax rotation\n"));
-  EXPECT_CELLS(two_factors("promax=4, data=1"), {{1.022956, -.251975}, {1.034241, -.183831},
-      {.482124, .165713}, {.506274, .353796}, {.520258, .395498}, {.070779, .272435},
-      {-.328153, 1.150634}}, searched);
+  EXPECT_CELLS(two_factors("promax=4, data=1"),
+               {{1.022956, -.251975},
+                {1.034241, -.183831},
+                {.482124, .165713},
+                {.506274, .353796},
+                {.520258, .395498},
+                {.070779, .272435},
+                {-.328153, 1.150634}},
+               searched);
   const std::string text = squeezed(results());
   EXPECT_THAT(text, Not(HasSubstr("Varimax")));
   EXPECT_THAT(text, HasSubstr("Factor correlation\n1.00000000 0.620"));

@@ -16,11 +16,12 @@ class Manova : public multivariate_test {
     set("$w", wide);
   }
 
-  static void expect_line(const std::string& line, const std::string& statistic, const grid& figures,
-                          const std::string& shape) {
+  static void expect_line(const std::string& line, const std::string& statistic,
+                          const grid& figures, const std::string& shape) {
     const std::string text = run(line);
     const std::string p = statistic == "Lambda:" ? "(approx):" : "p-value:";
-    EXPECT_TRUE(cells_near({figures_after(statistic, text), figures_after(p, text)}, figures)) << text;
+    EXPECT_TRUE(cells_near({figures_after(statistic, text), figures_after(p, text)}, figures))
+        << text;
     EXPECT_THAT(text, testing::ContainsRegex(shape));
   }
 };
@@ -39,13 +40,13 @@ TEST_F(Manova, OneVariableAgreesWithR) {
 TEST_F(Manova, ProfilesAgreeWithR) {
   // R: summary(manova(X ~ g), test = "Wilks") of the variables, and of their differences.
   side_by_side("USArrests", 4, 12, 4);
-  expect_line("manova($w, col=(1,2,5,6,9,10), nvar=2)", "F:",
-              {{0.7026781, 0.9107772}, {0.5930005, 0.4120837}},
+  expect_line("manova($w, col=(1,2,5,6,9,10), nvar=2)",
+              "F:", {{0.7026781, 0.9107772}, {0.5930005, 0.4120837}},
               "\\(4,64\\).*\nTest for parallel profiles -\n.*\\(2,33\\)");
-  expect_line("manova($w, col=(1,,8), nvar=4)", "F:",
-              {{0.8735758, 1.2129824}, {0.4979390, 0.3307552}}, "\\(4,19\\).*\\(3,20\\)");
-  expect_line("manova($w, col=(1,,12), nvar=4)", "F:",
-              {{0.5401370, 0.6614025}, {0.8215851, 0.6809078}}, "\\(8,60\\).*\\(6,62\\)");
+  expect_line("manova($w, col=(1,,8), nvar=4)",
+              "F:", {{0.8735758, 1.2129824}, {0.4979390, 0.3307552}}, "\\(4,19\\).*\\(3,20\\)");
+  expect_line("manova($w, col=(1,,12), nvar=4)",
+              "F:", {{0.5401370, 0.6614025}, {0.8215851, 0.6809078}}, "\\(8,60\\).*\\(6,62\\)");
   // The p-values are pchisq of Bartlett's statistic.
   expect_line("manova($w, nvar=4)", "Lambda:", {{0.8466334, 0.8572108}, {0.8469322, 0.6681026}},
               "Lambda:[0-9.]+ p-value \\(approx\\):");

@@ -28,8 +28,15 @@ class Mst : public engine_test {
 TEST_F(Mst, AgreesWithRInAnyUnits) {
   load("UScitiesD");
   // R: hclust(UScitiesD, "single")$height
-  EXPECT_CELLS("mst(UScitiesD, data=1)", {{10, 7, 205}, {5, 8, 347}, {1, 10, 543}, {1, 2, 587},
-      {1, 6, 604}, {8, 9, 678}, {1, 4, 701}, {3, 5, 831}, {4, 3, 879}});
+  EXPECT_CELLS("mst(UScitiesD, data=1)", {{10, 7, 205},
+                                          {5, 8, 347},
+                                          {1, 10, 543},
+                                          {1, 2, 587},
+                                          {1, 6, 604},
+                                          {8, 9, 678},
+                                          {1, 4, 701},
+                                          {3, 5, 831},
+                                          {4, 3, 879}});
   EXPECT_EQ(eval("mst(UScitiesD/1e12, data=1)[?;(1,2)]"), eval("mst(UScitiesD, data=1)[?;(1,2)]"));
   EXPECT_THAT(picture("mst(UScitiesD)"), HasSubstr("\nSanFrancis-' +-."));
 }

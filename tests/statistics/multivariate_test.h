@@ -36,8 +36,8 @@ class multivariate_test : public engine_test {
   static testing::AssertionResult near_but_for_signs(grid actual, const grid& expected,
                                                      double tolerance = 1e-5) {
     for (std::size_t j = 0; j < expected[0].size(); ++j) {
-      if (actual.at(0).at(j) * expected[0][j] >= 0) continue;
-      for (auto& row : actual) row[j] = -row[j];
+      const bool reversed = actual.at(0).at(j) * expected[0][j] < 0;
+      for (auto& row : actual) row[j] *= reversed ? -1 : 1;
     }
     return cells_near(actual, expected, tolerance);
   }

@@ -12,10 +12,11 @@ class Principal : public multivariate_test {
 TEST_F(Principal, CorrelationsAgreeWithRInAnyUnits) {
   for (const std::string data : {"USArrests", "USArrests*(1e-9,1,1e9,1)"}) {
     const std::string line = "principal(" + data + ", p=1, data=1)";
-    EXPECT_TRUE(near_but_for_signs(part_of(line, 2, 4), {{.5358995, .4181809, .3412327, .6492278},
-                                                         {.5831836, .1879856, .2681484, -.7434075},
-                                                         {.2781909, -.8728062, .3780158, .1338777},
-                                                         {.5434321, -.1673186, -.8177779, .0890243}}));
+    EXPECT_TRUE(
+        near_but_for_signs(part_of(line, 2, 4), {{.5358995, .4181809, .3412327, .6492278},
+                                                 {.5831836, .1879856, .2681484, -.7434075},
+                                                 {.2781909, -.8728062, .3780158, .1338777},
+                                                 {.5434321, -.1673186, -.8177779, .0890243}}));
     EXPECT_TRUE(cells_near(part_of(line, 6, 4), {{2.4802416, 0.9897652, 0.3565632, 0.1734301},
                                                  {62.006039, 24.744129, 8.914080, 4.335752},
                                                  {62.006039, 86.750168, 95.664248, 100},
@@ -64,7 +65,8 @@ TEST_F(Principal, RefusesBadRequests) {
   EXPECT_EQ(error_of("principal(USArrests, type=1)"), 34);
   EXPECT_EQ(error_of("principal(((1,2);(2,'a')), type=1)"), 38);
   EXPECT_EQ(error_of("principal(USArrests, data=1, score=1)"), 25);
-  EXPECT_THAT(call("principal(((1,2,5);(3,4,5)), col=(3,1))"), HasSubstr("Same values in column 3"));
+  EXPECT_THAT(call("principal(((1,2,5);(3,4,5)), col=(3,1))"),
+              HasSubstr("Same values in column 3"));
 }
 
 }  // namespace
