@@ -100,11 +100,11 @@ constexpr command_row commands[] = {
     {"factor", factor_cmd},
 
     // Time series
-    {"cf", nullptr},
-    {"arma", nullptr},
-    {"autoreg", nullptr},
-    {"filter", nullptr},
-    {"lags", nullptr},
+    {"cf", cf_cmd},
+    {"arma", arma_cmd},
+    {"autoreg", autoreg_cmd},
+    {"filter", filter_cmd},
+    {"lags", lags_cmd},
 
     // The general plot
     {"hplot", hplot_cmd},
