@@ -12,9 +12,11 @@ namespace durvomat {
 // The two indices into n sorted numbers whose values are averaged: the same, or neighbours.
 inline std::pair<std::size_t, std::size_t> sta_quantile_indices(std::size_t count,
                                                                 double fraction) {
+  // 3 * 0.35 falls just short of 1.05; rounding must not decide which side of a bound it is on.
+  constexpr double rounding = 1e-9;
   const double n = static_cast<double>(count);
   const auto index = [n](double position) {
-    return static_cast<std::size_t>(std::clamp(position, 1.0, n)) - 1;
+    return static_cast<std::size_t>(std::clamp(position + rounding, 1.0, n)) - 1;
   };
   return {index(n * fraction + 0.95), index(n * fraction + 1.05)};
 }

@@ -17,6 +17,11 @@ TEST_F(Percentile, AgreesWithR) {
             " Solar.R 205.0\n");
 }
 
+TEST_F(Percentile, AveragesOnlyNearAWholePosition) {
+  // The positions are 0.93, 0.96, 1.02 and 1.05.
+  EXPECT_EQ(text_of("percentile((10;20;40), perc=(31,32,34,35))"), "10 15 15 20");
+}
+
 TEST_F(Percentile, NeedsThreeNumbers) {
   EXPECT_EQ(text_of("percentile((1;2;'a'), perc=(25,50))"), "* *");
 }
