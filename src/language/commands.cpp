@@ -57,14 +57,14 @@ constexpr command_row commands[] = {
     {"plreg", nullptr},
 
     // Survival and matched sets
-    {"coxreg", nullptr},
-    {"bcox", nullptr},
-    {"scox", nullptr},
-    {"bscox", nullptr},
-    {"tcox", nullptr},
-    {"btcox", nullptr},
-    {"creg", nullptr},
-    {"bcreg", nullptr},
+    {"coxreg", with_mode<coxreg_cmd, model_mode::fit>},
+    {"bcox", with_mode<coxreg_cmd, model_mode::select>},
+    {"scox", with_mode<scox_cmd, model_mode::fit>},
+    {"bscox", with_mode<scox_cmd, model_mode::select>},
+    {"tcox", with_mode<tcox_cmd, model_mode::fit>},
+    {"btcox", with_mode<tcox_cmd, model_mode::select>},
+    {"creg", with_mode<creg_cmd, model_mode::fit>},
+    {"bcreg", with_mode<creg_cmd, model_mode::select>},
 
     // Survival curves
     {"km", km_cmd},
