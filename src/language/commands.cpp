@@ -121,11 +121,11 @@ constexpr command_row commands[] = {
     {"hsplot", hsplot_cmd},
 
     // Character plots
-    {"histogram", nullptr},
-    {"boxplot", nullptr},
-    {"freqplot", nullptr},
-    {"plot", nullptr},
-    {"splot", nullptr},
+    {"histogram", histogram_cmd},
+    {"boxplot", boxplot_cmd},
+    {"freqplot", freqplot_cmd},
+    {"plot", plot_cmd},
+    {"splot", splot_cmd},
 };
 
 }  // namespace
