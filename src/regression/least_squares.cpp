@@ -2,66 +2,74 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include "numeric/moments.h"
-#include "regression/estimates.h"
 
 namespace durvomat {
 namespace {
 
-// A pivot below this share of its diagonal element is rounding error, whatever the units.
-constexpr double rounding_share = 1e-13;
-
 // The variables are the x columns but the constant, and then y.
-struct cross_products {
-  matrix deviations;  // from the centres; unused when pairwise
-  scratch<double> centres;
-  matrix sums;
-};
-
-cross_products take_cross_products(const least_squares_problem& problem, double total_weight) {
-  const int n = problem.x.rows(), variables = problem.x.cols() - problem.constant + 1;
-  cross_products products{matrix(n, variables), scratch<double>(variables), {}};
-  matrix& z = products.deviations;
+matrix variables_of(const least_squares_problem& problem) {
+  const int n = problem.x.rows();
+  matrix z(n, problem.x.cols() - problem.constant + 1);
   std::ranges::copy(problem.x.cells().subspan(problem.constant ? n : 0), z.cells().begin());
-  std::ranges::copy(problem.y, z.col(variables - 1).begin());
+  std::ranges::copy(problem.y, z.col(z.cols() - 1).begin());
+  return z;
+}
 
-  if (problem.pairwise) {
-    for (int j = 0; j < variables; ++j) products.centres[j] = sta_vec_moments(z.col(j)).mean;
-    products.sums = sta_covariance_matrix(z);
-    for (double& s : products.sums.cells()) s = val_is_missing(s) ? 0 : s * (n - 1);
-    return products;
-  }
-  // The second pass takes out the rounding error of the first.
-  for (int j = 0; j < variables && problem.constant; ++j) {
-    for (int pass = 0; pass < 2; ++pass) {
-      const double mean = vec_dot(z.col(j), problem.weights) / total_weight;
-      for (double& v : z.col(j)) v -= mean;
-      products.centres[j] += mean;
-    }
-  }
-  products.sums = reg_weighted_crossprod(z, problem.weights);
-  return products;
+// Takes the weighted mean off a column, and returns it. A value of the column itself comes off
+// first, so that a constant one is left exactly 0.
+double centre(std::span<double> column, std::span<const double> weights, double total_weight) {
+  const double origin = column[std::ranges::max_element(weights) - weights.begin()];
+  for (double& v : column) v -= origin;
+  const double rest = vec_dot(column, weights) / total_weight;
+  for (double& v : column) v -= rest;
+  return origin + rest;
 }
 
 // U, grown by one variable at a time.
 class growing_factor {
  public:
-  explicit growing_factor(const matrix& sums) : sums_(sums), u_(sums.rows(), sums.cols()) {}
+  growing_factor(const least_squares_problem& problem, double total_weight)
+      : pairwise_(problem.pairwise),
+        source_(variables_of(problem)),
+        centres_(source_.cols()),
+        u_(source_.cols(), source_.cols()) {
+    pairwise_ ? take_pairwise_sums() : take_weighted_deviations(problem, total_weight);
+  }
 
+  std::span<const double> centres() const { return centres_; }
   const std::vector<int>& variables() const { return variables_; }
   int size() const { return static_cast<int>(variables_.size()); }
 
-  // Works out the column that the variable would have above the diagonal, and returns its pivot.
+  // Works out the column that the variable would have above the diagonal, and returns its pivot:
+  // what the variables taken so far leave of its sum of squares. Once for each variable.
   double offer(int variable) {
-    const std::span column = u_.col(size());
-    for (int k = 0; k < size(); ++k) {
-      column[k] = (sums_(variables_[k], variable) - vec_dot(column.first(k), u_.col(k))) / u_(k, k);
+    const std::span column = u_.col(size()), own = source_.col(variable);
+    if (pairwise_) {
+      for (int k = 0; k < size(); ++k) {
+        column[k] = (own[variables_[k]] - vec_dot(column.first(k), u_.col(k))) / u_(k, k);
+      }
+      return own[variable] - vec_dot(offered(), offered());
     }
-    return sums_(variable, variable) - vec_dot(offered(), offered());
+    for (int k = 0; k < size(); ++k) {
+      const std::span earlier = source_.col(variables_[k]);
+      column[k] = vec_dot(earlier, own) / u_(k, k);
+      vec_add_scaled(own, -column[k] / u_(k, k), earlier);
+    }
+    return vec_dot(own, own);
   }
   std::span<const double> offered() const { return u_.col(size()).first(size()); }
+
+  // The size up to which the pivot just offered may be rounding error, whatever the units: that of
+  // the pairwise sums, or else that of the cells themselves.
+  double noise(double pivot) const {
+    constexpr double share_of_sums = 1e-13;
+    const double share_of_cells = val_tolerance_eps() * val_tolerance_eps() / 10;
+    return (pairwise_ ? share_of_sums : share_of_cells) * (vec_dot(offered(), offered()) + pivot);
+  }
 
   void take(int variable, double pivot) {
     u_(size(), size()) = std::sqrt(pivot);
@@ -77,22 +85,29 @@ class growing_factor {
   }
 
  private:
-  const matrix& sums_;
+  void take_pairwise_sums() {
+    const int n = source_.rows();
+    for (int j = 0; j < source_.cols(); ++j) centres_[j] = sta_vec_moments(source_.col(j)).mean;
+    source_ = sta_covariance_matrix(source_);
+    for (double& s : source_.cells()) s = val_is_missing(s) ? 0 : s * (n - 1);
+  }
+
+  void take_weighted_deviations(const least_squares_problem& problem, double total_weight) {
+    scratch<double> roots(problem.weights.begin(), problem.weights.end());
+    for (double& w : roots) w = std::sqrt(w);
+    for (int j = 0; j < source_.cols(); ++j) {
+      const std::span column = source_.col(j);
+      if (problem.constant) centres_[j] = centre(column, problem.weights, total_weight);
+      std::ranges::transform(column, roots, column.begin(), std::multiplies());
+    }
+  }
+
+  bool pairwise_;
+  matrix source_;  // a column for each variable: its pairwise sums, or its weighted deviations
+  scratch<double> centres_;
   matrix u_;
   std::vector<int> variables_;
 };
-
-// The pivot of y is the same sum, but as the difference of two nearly equal ones in a close fit.
-double sum_of_squared_residuals(const matrix& deviations, std::span<const int> variables,
-                                std::span<const double> slopes, std::span<const double> weights) {
-  const std::span y = deviations.col(deviations.cols() - 1);
-  scratch<double> residuals(y.begin(), y.end());
-  for (std::size_t k = 0; k < slopes.size(); ++k) {
-    vec_add_scaled(residuals, -slopes[k], deviations.col(variables[k]));
-  }
-  for (double& e : residuals) e *= e;
-  return vec_dot(residuals, weights);
-}
 
 // The slopes and inverse(U), leaving room in front for a constant.
 least_squares_fit solve_for_slopes(const growing_factor& factor, bool constant) {
@@ -128,15 +143,13 @@ void add_constant(least_squares_fit& fit, std::span<const double> centres, doubl
 std::variant<least_squares_fit, dependent_column> reg_least_squares(
     const least_squares_problem& problem) {
   const double total_weight = std::reduce(problem.weights.begin(), problem.weights.end());
-  const cross_products products = take_cross_products(problem, total_weight);
-  const int response = products.sums.cols() - 1;
+  const int response = problem.x.cols() - problem.constant;
 
-  growing_factor factor(products.sums);
+  growing_factor factor(problem, total_weight);
   for (int variable = 0; variable < response; ++variable) {
     err_check_interrupt();
     const double pivot = factor.offer(variable);
-    const double least =
-        std::max(problem.least_pivot, rounding_share * products.sums(variable, variable));
+    const double least = std::max(problem.least_pivot, factor.noise(pivot));
     if (pivot > least) {
       factor.take(variable, pivot);
     } else if (problem.constant + variable < problem.essential) {
@@ -146,14 +159,10 @@ std::variant<least_squares_fit, dependent_column> reg_least_squares(
 
   const double pivot = factor.offer(response);
   least_squares_fit fit = solve_for_slopes(factor, problem.constant);
-  if (!problem.pairwise) {
-    fit.rss = sum_of_squared_residuals(products.deviations, factor.variables(),
-                                       std::span(fit.b).subspan(problem.constant), problem.weights);
-  } else if (std::abs(pivot) > rounding_share * products.sums(response, response)) {
-    fit.rss = pivot;
-  }
-  if (std::abs(fit.rss) < problem.least_rss) fit.rss = 0;
-  if (problem.constant) add_constant(fit, products.centres, total_weight);
+  const bool exact = std::abs(pivot) < problem.least_rss ||
+                     (problem.pairwise && std::abs(pivot) <= factor.noise(pivot));
+  fit.rss = exact ? 0 : pivot;
+  if (problem.constant) add_constant(fit, factor.centres(), total_weight);
   return fit;
 }
 

@@ -1,5 +1,9 @@
-// Weighted least squares by Cholesky's factorisation of the cross-products, S = U'U. With a
-// constant they are taken about the weighted means, which keeps the digits of columns far from 0.
+// Weighted least squares through the triangular U of the cross-products, S = U'U. With a constant
+// they are taken about the weighted means, which keeps the digits of columns far from 0.
+//
+// U comes from the columns themselves by the modified Gram-Schmidt process, because forming S would
+// lose twice as many digits to collinearity: all of them, for a polynomial of high degree. Only
+// pairwise sums, which have no columns behind them, are factored by Cholesky's method.
 #pragma once
 
 #include <span>

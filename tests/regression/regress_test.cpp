@@ -30,6 +30,31 @@ TEST_P(Regress, AgreesWithR) {
                   {49, missing, 16.2592371, missing, 12953.7768}});
 }
 
+TEST_P(Regress, KeepsItsDigitsOnLongleysData) {
+  load("longley");
+  // R: lm(Employed ~ ., longley). In single precision the data themselves are rounded.
+  EXPECT_FIGURES(part("regress(longley, y=7, x=(1,,6), data=1)", {1, 2, 6, 7}, {2, 3}),
+                 {{-3482.258634596, 890.4203836074},
+                  {0.01506187227137, 0.08491492577477},
+                  {-0.05110410565358, 0.2260732000694},
+                  {1.829151464614, 0.4554784991422}},
+                 GetParam() ? 1e-10 : 1e-4);
+}
+
+TEST_P(Regress, FitsAPolynomialOfHighDegree) {
+  if (!GetParam()) return;  // the powers do not fit into single precision
+  grid rows;
+  for (int x = 101; x <= 130; ++x) {
+    rows.push_back({static_cast<double>(x * x % 17)});
+    for (int power = 1; power <= 7; ++power) rows.back().push_back(std::pow(x, power));
+  }
+  set("$d", rows);
+  // R: lm(y ~ poly(x, 7)), its anova against degree 6, and its first hat value
+  EXPECT_FIGURES(part("regress($d, x=(2,,8), data=1)", {8, 9}, {1, 4, 5}),
+                 {{8, 0.78091, 2.039057588}, {22, missing, 565.8231182}});
+  EXPECT_FIGURES(part("regress($d, x=(2,,8), residual=8)", {1}, {2}), {{0.8888276322}});
+}
+
 TEST_P(Regress, WeightsTheRows) {
   load("cars");
   run("$c := cars\n$c := $c, (1 / $c[? ; 1])");
