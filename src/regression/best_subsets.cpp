@@ -121,12 +121,13 @@ void subset_search::report_additions(int size, std::span<const candidate> additi
 
 // ---- Single moves.
 
-// The variables at positions begin..end - 1 that would improve the first `size`, the best first.
+// The variables at positions begin..end - 1 that can join the first `size`, the best first. One
+// that gains nothing is among them: in a balanced design the best subset of a size may need it.
 scratch<candidate> subset_search::additions(int size, int begin, int end) const {
   scratch<candidate> found;
   for (int position = begin; position < end; ++position) {
-    const double gain = factor_.gain(size, position);
-    if (gain > 0) found.push_back({position, gain});
+    const std::optional<double> gain = factor_.gain(size, position);
+    if (gain && *gain >= 0) found.push_back({position, *gain});
   }
   std::ranges::sort(found, [](const candidate& a, const candidate& b) {
     return a.change != b.change ? a.change > b.change : a.position < b.position;
@@ -213,6 +214,7 @@ void subset_search::stepwise() {
     if (found.empty()) return;
     report_additions(size, found);
     const double gain = found[0].change, left = factor_.rss(size) - gain;
+    if (gain == 0) return;
     const bool exact = left <= exact_fit_share * factor_.rss(size);
     const double f = exact ? infinity : gain * (request_.observations - (size + 1)) / left;
     if (f < request_.options.f_to_enter) return;

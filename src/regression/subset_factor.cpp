@@ -117,14 +117,15 @@ void subset_factor::move(int from, int to) {
 }
 
 // (x'y)^2 / x'x, for what the first k variables leave of x and y.
-double subset_factor::gain(int k, int position) const {
+std::optional<double> subset_factor::gain(int k, int position) const {
   double xx = d_[position], xy = d_[position] * theta(position);
   for (int i = k; i < position; ++i) {
     const double r = row(i)[position];
     xx += d_[i] * square(r);
     xy += d_[i] * r * theta(i);
   }
-  return xx > tolerance_[order_[position]] ? square(xy) / xx : 0;
+  if (!(xx > tolerance_[order_[position]])) return std::nullopt;
+  return square(xy) / xx;
 }
 
 // Follows a copy of the variable's row through the exchanges that would take it to position k - 1.

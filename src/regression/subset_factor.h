@@ -5,6 +5,7 @@
 // squares (RSS) of the first k is that of all, plus d_i theta_i^2 for every later position i.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "numeric/matrix.h"
@@ -34,9 +35,9 @@ class subset_factor {
   // The variables in between shift by one.
   void move(int from, int to);
 
-  // How far the RSS of the first k falls when the variable at a later position joins them; 0 when
-  // it depends on them.
-  double gain(int k, int position) const;
+  // How far the RSS of the first k falls when the variable at a later position joins them; none
+  // when it depends on them.
+  std::optional<double> gain(int k, int position) const;
 
   // How far it rises when the one at an earlier position leaves.
   double loss(int k, int position) const;

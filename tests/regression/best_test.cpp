@@ -85,6 +85,15 @@ TEST_P(Best, SurvivesDegenerateData) {
   }
 }
 
+TEST_P(Best, AddsAColumnThatGainsNothing) {
+  // Only column 5 explains anything: 25 of the total of 26.
+  set("$d", {{0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {5, 0, 0, 0, 1}, {1, 0, 0, 0, 0}});
+  for (const char* type : {"0", "1", "2", "4"}) {
+    const std::string line = "best($d, noconstant=1, data=1, type=" + std::string(type) + ")";
+    EXPECT_FIGURES(part(line, {1, 2, 3, 4}, {2}), {{1}, {1}, {1}, {1}}) << type;
+  }
+}
+
 TEST_P(Best, TakesANegativeWeightAsARemoval) {
   set("$d", {{9, 1, -1}, {1, 1, 1}, {9, 1, 1}, {2, 2, 1}, {4, 3, 1}});
   // R: deviance(lm(c(1, 2, 4) ~ I(1:3)))
