@@ -19,6 +19,9 @@ namespace {
 // A log-likelihood above this means that the x columns separate the events from the rest.
 constexpr double separated_log_likelihood = -0.05;
 
+// A deviance below this for each case is rounding error.
+constexpr double least_deviance = 1e-13;
+
 struct lregr_options {
   bool proportion;
   model_terms terms;
@@ -228,7 +231,8 @@ std::vector<cell> summary_row(const lregr_options& options, const binomial_data&
     saturated += cases.weights()[i] * saturated_log_likelihood(cases.y()[i]);
   }
   const double total = cases.total_weight(), share = cases.event_share();
-  const double deviance = std::max(2 * (saturated - fit.rows.log_likelihood), 0.0);
+  double deviance = 2 * (saturated - fit.rows.log_likelihood);
+  if (deviance < least_deviance * total) deviance = 0;
   const double null_deviance = 2 * (saturated - total * saturated_log_likelihood(share));
   const value r_squared = !options.terms.constant ? val_missing_value
                           : deviance == 0         ? 1

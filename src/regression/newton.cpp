@@ -65,7 +65,8 @@ verdict judge(const likelihood_point& at, double previous, int k, const newton_p
     const double decrement = vec_dot(at.score, newton_step(at, 0, policy));
     return decrement <= policy.decrement_limit(now) ? verdict::converged : verdict::accepted;
   }
-  return k > 1 && now < previous - policy.tolerated_fall ? verdict::rejected : verdict::accepted;
+  const bool fell = now < previous - policy.tolerated_fall;
+  return fell && (k > 1 || policy.judges_first_step) ? verdict::rejected : verdict::accepted;
 }
 
 }  // namespace

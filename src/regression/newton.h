@@ -62,6 +62,10 @@ struct newton_policy {
   after_rejection rejection = after_rejection::go_back;
   double tolerated_fall = 0;  // of the log-likelihood, before a step is rejected
 
+  // For step_timing::opens_iteration: whether a fall also rejects the first step. Without it, one
+  // that overshoots from a far start is kept, and the way back can outlast the iterations.
+  bool judges_first_step = false;
+
   // From iteration `first_test` of a run on, the fit has converged when the log-likelihood has
   // settled and U' inverse(I) U, undamped, is at most its limit. Without that second test a step
   // that only the damping kept small would pass for the maximum.

@@ -126,7 +126,9 @@ poisson_fit fit_model(const preg_options& options, const count_data& cases, cons
     for (int i = 0; i < cases.n(); ++i) rates += cases.counts()[i] / cases.exposures()[i];
     state.b[0] = std::log(rates / cases.n());
   }
-  reg_maximise(state, glm_likelihood(model), poisson_policy(), options.maxnit);
+  newton_policy policy = poisson_policy();
+  policy.judges_first_step = true;  // not in the refits, whose first step may be their only one
+  reg_maximise(state, glm_likelihood(model), policy, options.maxnit);
   glm_rows rows = glm_evaluate(model, state.b);
   estimates all{state.b, glm_covariance(model, rows)};
   if (options.robust) all.covariance = reg_sandwich(all.covariance, cases.x, rows.residuals);

@@ -38,6 +38,9 @@ TEST_P(Lregr, TakesCountsOutOfATotal) {
                  close);
   EXPECT_FIGURES(part("lregr" + snail_deaths + ", robust=1, data=1)", {1, 2, 3}, {3}),
                  {{0.661291131}, {0.122306274}, {0.030166345}}, close);
+  // Equal shares: both deviances are 0, and rounding must not decide their ratio.
+  set("$d", {{3, 10, 1}, {6, 20, 5}, {9, 30, 2}, {12, 40, 7}, {30, 100, 3}});
+  EXPECT_EQ(part("lregr($d, proportion=1, weight=2, x=3, data=1)", {3}, {2, 6}), (grid{{0, 1}}));
 }
 
 TEST_P(Lregr, TakesFrequencyWeights) {

@@ -44,6 +44,9 @@ TEST_P(Preg, ReachesTheMaximumFromAfar) {
   set("$d", {{2e6, 1}, {4e6, 1}});
   EXPECT_FIGURES(part("preg($d, x=2, noconstant=1, maxnit=200, data=1)", {1}, {2, 3}),
                  {{std::log(3e6), 1 / std::sqrt(6e6)}});
+  // Here the first step is finite, but 125 long: too far to walk back from.
+  set("$d", {{1500, 1}, {2500, 1}});
+  EXPECT_FIGURES(part("preg($d, x=2, noconstant=1, data=1)", {1}, {2}), {{std::log(2000)}});
 }
 
 TEST_P(Preg, LeavesIndicatorsOutOfTheDegreesOfFreedom) {
