@@ -139,8 +139,8 @@ class censored_fit {
       err_check_interrupt();
       if (is_perfect()) return true;
       const double previous = std::exchange(log_likelihood_, evaluate());
-      const double allowed = cmd_settings.tolerance * std::abs(log_likelihood_);
-      if (iteration_ >= first_test && std::abs(log_likelihood_ - previous) <= allowed) return true;
+      if (iteration_ >= first_test && has_settled(previous)) return true;
+      former_scale_ = scale_;
       step();
     }
     return false;
@@ -174,6 +174,14 @@ class censored_fit {
   }
 
  private:
+  // The likelihood does not rise steadily, so two of its values can agree by chance while sigma is
+  // still on its way.
+  bool has_settled(double previous) const {
+    const double tolerance = cmd_settings.tolerance;
+    return std::abs(log_likelihood_ - previous) <= tolerance * std::abs(log_likelihood_) &&
+           std::abs(scale_ - former_scale_) <= std::sqrt(tolerance) * scale_;
+  }
+
   scratch<double> least_squares(std::span<const double> y) const {
     return arr_mul_vec(inverse_, arr_tmul_vec(cases_.x, y));
   }
@@ -236,7 +244,7 @@ class censored_fit {
   matrix inverse_;  // of X'X
   double least_scale_;
   scratch<double> b_, residuals_, z_, hazards_;
-  double scale_ = 0, log_likelihood_ = 0;
+  double scale_ = 0, former_scale_ = 0, log_likelihood_ = 0;
   int iteration_ = 1;
   bool expects_scale_ = false;
 };

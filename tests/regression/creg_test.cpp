@@ -52,6 +52,14 @@ TEST_P(Creg, SurvivesHeavyCensoring) {
                {{0, 863.1207, 131.3957, any}, {25, 204.7647, 594.0643, any}}, 1e-4);
 }
 
+// Simulated data on which the likelihoods of iterations 8 and 9 agree, at -2 log L = 527.17.
+TEST_P(Creg, DoesNotStopWhereTwoLikelihoodsAgreeByChance) {
+  load("censored_sample");
+  const grid table = eval("creg(censored_sample, y=2, x=(1,4,5), status=3, data=1)");
+  EXPECT_NEAR(table.at(1).at(1), 1.05207, 0.002);
+  EXPECT_NEAR(table.at(4).at(1), 525.006, 0.1);
+}
+
 // The maximum by R's optim, with pnorm(log.p = TRUE).
 TEST_P(Creg, SurvivesARowFarInTheTail) {
   grid rows{{100, 0}};
