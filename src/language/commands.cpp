@@ -48,13 +48,13 @@ constexpr command_row commands[] = {
     {"bpreg", with_mode<preg_cmd, model_mode::select>},
 
     // Estimating equations
-    {"gee", nullptr},
-    {"bgee", nullptr},
+    {"gee", with_mode<gee_cmd, model_mode::fit>},
+    {"bgee", with_mode<gee_cmd, model_mode::select>},
 
     // Ordinal and polytomous models
-    {"odreg", nullptr},
-    {"bodreg", nullptr},
-    {"plreg", nullptr},
+    {"odreg", with_mode<odreg_cmd, model_mode::fit>},
+    {"bodreg", with_mode<odreg_cmd, model_mode::select>},
+    {"plreg", plreg_cmd},
 
     // Survival and matched sets
     {"coxreg", with_mode<coxreg_cmd, model_mode::fit>},

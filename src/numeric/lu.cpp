@@ -80,10 +80,7 @@ lu_factors mat_lu_decompose(matrix a) {
 
 lu_factors regular_factors(matrix a) {
   lu_factors f = mat_lu_decompose(std::move(a));
-  if (f.zero_row > 0) {
-    err_raise(error_code::general,
-              "Could not decomposed row " + std::to_string(f.zero_row) + ", all values are zero");
-  }
+  if (f.zero_row > 0) mat_raise_zero_row(f.zero_row);
   if (f.singular_column > 0) err_raise(error_code::singular_variable, f.singular_column);
   return f;
 }
@@ -101,6 +98,11 @@ double determinant_of(const lu_factors& f) {
 }
 
 }  // namespace
+
+void mat_raise_zero_row(int row) {
+  err_raise(error_code::general,
+            "Could not decomposed row " + std::to_string(row) + ", all values are zero");
+}
 
 matrix mat_inverse(matrix a) {
   const int n = a.rows();

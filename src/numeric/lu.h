@@ -9,6 +9,9 @@
 
 namespace durvomat {
 
+// That error 55, for a row from 1.
+[[noreturn]] void mat_raise_zero_row(int row);
+
 [[nodiscard]] matrix mat_inverse(matrix a);
 
 // The same, free of the variables' units: a covariance or information matrix is scaled to a unit

@@ -5,26 +5,16 @@
 #include <utility>
 
 #include "numeric/cholesky.h"
+#include "runtime/settings.h"
 
 namespace durvomat {
 namespace {
 
-constexpr double damping_decay = 0.25;
 constexpr double damping_growth = 100;
 constexpr double heaviest_damping = 1e20;
 
 // A pivot below this share of its diagonal element is the rounding error of the sums.
 constexpr double least_pivot_share = 1e-13;
-
-// The first column (from 1) that depends on those before it; else 0.
-int dependent_column(const matrix& information) {
-  matrix factor = information;
-  const int failed = mat_cholesky(factor);
-  for (int j = 0; j < (failed ? failed - 1 : factor.cols()); ++j) {
-    if (factor(j, j) * factor(j, j) < least_pivot_share * information(j, j)) return j + 1;
-  }
-  return failed;
-}
 
 scratch<double> newton_step(const likelihood_point& at, double lambda,
                             const newton_policy& policy) {
@@ -79,12 +69,30 @@ singular_handler reg_blame_x_column(const model_terms& terms) {
   };
 }
 
+int reg_dependent_column(const matrix& information) {
+  matrix factor = information;
+  const int failed = mat_cholesky(factor);
+  for (int j = 0; j < (failed ? failed - 1 : factor.cols()); ++j) {
+    if (factor(j, j) * factor(j, j) < least_pivot_share * information(j, j)) return j + 1;
+  }
+  return failed;
+}
+
 matrix reg_invert_information(matrix information, const singular_handler& singular) {
-  if (const int column = dependent_column(information)) {
+  if (const int column = reg_dependent_column(information)) {
     if (singular) singular(column);
     err_raise(error_code::singular_matrix, column);
   }
   return mat_sym_inverse(std::move(information));
+}
+
+newton_policy reg_relative_policy() {
+  const double tolerance = cmd_settings.tolerance;
+  return {
+      .settled = [=](double now,
+                     double previous) { return std::abs(1 - now / previous) < tolerance; },
+      .decrement_limit = [=](double now) { return tolerance * -2 * now; },
+  };
 }
 
 bool reg_newton(newton_state& state, const likelihood_function& model, const newton_policy& policy,

@@ -15,6 +15,8 @@
 
 namespace durvomat {
 
+inline constexpr double damping_decay = 0.25;
+
 // A model at some coefficients. Where they are impossible the log-likelihood is not finite, and the
 // rest is not looked at.
 struct likelihood_point {
@@ -30,6 +32,9 @@ using singular_handler = std::function<void(int column)>;
 
 // Error 56 with the data column when it is one of the x columns, else error 45.
 singular_handler reg_blame_x_column(const model_terms& terms);
+
+// The first column (from 1) that depends on those before it; else 0.
+int reg_dependent_column(const matrix& information);
 
 // Error 45 when there is no handler.
 matrix reg_invert_information(matrix information, const singular_handler& singular = {});
@@ -85,6 +90,10 @@ struct newton_policy {
     out_iter_trace(state.b, state.log_likelihood);
   };
 };
+
+// The default policy, with both tests relative: the `tolerance` setting bounds the change of the
+// log-likelihood as a share of itself, and U' inverse(I) U as a share of -2 log-likelihood.
+newton_policy reg_relative_policy();
 
 // Iterates from state.b until the fit converges (true) or state.iteration passes the limit. A
 // second run on the same state carries on its count and its lambda. Impossible start values are
