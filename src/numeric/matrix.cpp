@@ -1,6 +1,7 @@
 #include "numeric/matrix.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace durvomat {
 
@@ -39,6 +40,8 @@ matrix mat_transpose(const matrix& a) {
   }
   return transposed;
 }
+
+double vec_sum(std::span<const double> x) { return std::accumulate(x.begin(), x.end(), 0.0); }
 
 double vec_dot(std::span<const double> a, std::span<const double> b) {
   // Four running sums, so that an addition need not wait for the one before it.

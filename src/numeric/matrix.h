@@ -46,6 +46,8 @@ matrix mat_transpose(const matrix& a);
 
 // The routines below check no dimensions.
 
+double vec_sum(std::span<const double> x);
+
 // The sum of a[i] b[i] over the length of a.
 double vec_dot(std::span<const double> a, std::span<const double> b);
 

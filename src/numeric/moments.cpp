@@ -66,7 +66,7 @@ value sta_vec_mean(std::span<const value> column) {
 void sta_standardise(std::span<value> column) {
   const moments_record m = sta_vec_moments(column);
   if (m.n <= 1) return;
-  const double sd = std::sqrt(m.ss / (m.n - 1));
+  const double sd = m.sd();
   for (value& x : column) {
     if (val_is_number(x)) x = sd > 0 ? (x - m.mean) / sd : val_missing_value;
   }

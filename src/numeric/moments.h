@@ -2,6 +2,7 @@
 // missing values are skipped.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <span>
 
@@ -15,6 +16,9 @@ struct moments_record {
   double min = val_code_base;
   double max = val_date_base;
   int n = 0;
+
+  // The standard deviation on n - 1; missing with fewer than two numbers.
+  value sd() const { return n > 1 ? std::sqrt(ss / (n - 1)) : val_missing_value; }
 };
 
 moments_record sta_vec_moments(std::span<const value> column);

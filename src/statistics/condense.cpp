@@ -1,11 +1,11 @@
 // condense: frequency lists, and one statistic of other columns for each level of a column.
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "numeric/moments.h"
 #include "numeric/quantile.h"
 #include "runtime/arguments.h"
 #include "runtime/groups.h"
@@ -42,20 +42,14 @@ summary extreme_of(sample values) {
           n};
 }
 
-template <double Statistic(std::span<double>)>
+template <auto Statistic>
 summary of_numbers(sample values) {
   scratch<double> numbers = only_numbers(std::move(values));
   return {numbers.empty() ? val_missing_value : val_number_or_missing(Statistic(numbers)),
           numbers.size()};
 }
 
-double sum(std::span<double> x) { return std::accumulate(x.begin(), x.end(), 0.0); }
-double mean(std::span<double> x) { return sum(x) / static_cast<double>(x.size()); }
-
-double median(std::span<double> x) {
-  vec_sort_real(x);
-  return sta_quantile(x, 0.5);
-}
+double median(std::span<double> x) { return sta_select_quantile(x, 0.5); }
 
 struct statistic {
   std::string_view name;
@@ -66,10 +60,10 @@ struct statistic {
 constexpr auto statistics = std::to_array<statistic>({
     {"Counts", count_of},
     {"Minimum", extreme_of<-1>},
-    {"Mean", of_numbers<mean>},
+    {"Mean", of_numbers<sta_vec_mean>},
     {"Median", of_numbers<median>},
     {"Maximum", extreme_of<+1>},
-    {"Sum", of_numbers<sum>},
+    {"Sum", of_numbers<vec_sum>},
 });
 
 // ---- Options

@@ -1,7 +1,6 @@
 // llin: log-linear models of contingency tables.
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,7 +221,7 @@ array_ptr effects_array(std::span<const effect> effects, int width) {
 // For each cell, the product over the factors of 1 - (the margin of its level) / N. Under
 // independence of two factors, m times this is the variance of the cell's residual.
 scratch<double> variance_factors(const llin_cells& cells) {
-  const double total = std::accumulate(cells.counts.begin(), cells.counts.end(), 0.0);
+  const double total = vec_sum(cells.counts);
   scratch<double> products(cells.size(), 1);
   for (int f = 0; f < std::ssize(cells.factors); ++f) {
     scratch<double> margins(cells.factors[f].size());

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <utility>
 
 #include "numeric/cholesky.h"
@@ -13,8 +12,6 @@
 
 namespace durvomat {
 namespace {
-
-double sum(std::span<const double> x) { return std::accumulate(x.begin(), x.end(), 0.0); }
 
 struct problem {
   const matrix& design;
@@ -53,7 +50,7 @@ double llin_deviance(std::span<const double> counts, std::span<const double> log
 // The inverse of the information, the sum of m (x - mean)(x - mean)' over the rows x of the design,
 // with their mean weighted by m.
 matrix llin_covariance(matrix design, std::span<const double> fitted) {
-  const double total = sum(fitted);
+  const double total = vec_sum(fitted);
   for (int j = 0; j < design.cols(); ++j) {
     const double mean = vec_dot(design.col(j), fitted) / total;
     for (int i = 0; i < design.rows(); ++i) {
@@ -87,14 +84,14 @@ point starting_point(const problem& p) {
   const scratch<double> logs(p.counts.size(), p.offset), fitted(logs.size(), std::exp(p.offset));
   return {.parameters = scratch<double>(p.design.cols()),
           .fitted = fitted,
-          .deviance = llin_deviance(p.counts, logs) + 2 * (p.total - sum(fitted))};
+          .deviance = llin_deviance(p.counts, logs) + 2 * (p.total - vec_sum(fitted))};
 }
 
 point moved(const problem& p, const point& from, std::span<const double> direction, double step) {
   point to{from.parameters};
   vec_add_scaled(to.parameters, step, direction);
   scratch<double> logs = arr_mul_vec(p.design, to.parameters);
-  const double unscaled_total = sum(shifted_exponentials(logs, p.offset, stage::unscaled));
+  const double unscaled_total = vec_sum(shifted_exponentials(logs, p.offset, stage::unscaled));
   to.shift = std::log(p.total) - std::log(unscaled_total);
   to.fitted = shifted_exponentials(logs, to.shift, stage::scaled);
   to.deviance = llin_deviance(p.counts, logs);
@@ -146,7 +143,7 @@ int llin_iterate(const problem& p, point& current, int max_iterations, double to
 llin_estimates llin_fit(std::span<const double> counts, const matrix& design, int max_iterations,
                         double tolerance) {
   llin_check_constraints(design);
-  const double raw_total = sum(counts), cells = design.rows();
+  const double raw_total = vec_sum(counts), cells = design.rows();
   const double added = std::ranges::min(counts) == 0 ? 1 / raw_total : 0;
   problem p{design,
             {counts.begin(), counts.end()},

@@ -12,10 +12,8 @@
 namespace durvomat {
 namespace {
 
-double standard_deviation(const moments_record& m) { return std::sqrt(m.ss / (m.n - 1)); }
-
 bool is_testable(const moments_record& m, int fewest) {
-  return m.n >= fewest && standard_deviation(m) >= val_tolerance_eps();
+  return m.n >= fewest && m.sd() >= val_tolerance_eps();
 }
 
 // ---- Shapiro-Wilk, after Royston (1982): algorithms AS 177.3 and AS 181.
@@ -184,7 +182,7 @@ test_result shapiro_wilk_test(std::span<const double> sorted) {
 test_result lilliefors_test(std::span<const double> sorted) {
   const moments_record m = sta_vec_moments(sorted);
   if (!is_testable(m, 5)) return {};
-  const double sd = standard_deviation(m);
+  const double sd = m.sd();
   scratch<double> probabilities(m.n);
   std::ranges::transform(sorted, probabilities.begin(),
                          [&](double x) { return 1 - prb_normal_upper((x - m.mean) / sd); });
