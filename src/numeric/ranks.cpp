@@ -17,8 +17,13 @@ ranking sta_rank_column(std::span<const value> column, tie_rule rule) {
   }
   std::ranges::sort(sorted, {}, &entry::x);
 
-  const auto tied = [rule](double a, double b) {
-    return rule == tie_rule::exact ? a == b : val_compare(a, b) == 0;
+  double unit = 1;
+  if (rule == tie_rule::scaled && !sorted.empty()) {
+    constexpr double least_unscaled = 0.1;
+    unit = std::min(unit, std::max(-sorted.front().x, sorted.back().x) / least_unscaled);
+  }
+  const auto tied = [rule, unit](double a, double b) {
+    return a == b || (rule != tie_rule::exact && val_compare(a / unit, b / unit) == 0);
   };
   ranking result{scratch<value>(column.size(), val_missing_value)};
   for (std::size_t first = 0, end = 0; first < sorted.size(); first = end) {

@@ -17,6 +17,9 @@ enum class tie_rule {
   // Neighbours that are equal under val_compare tie, so that a chain of them shares one mean rank
   // even when its ends differ.
   tolerant,
+  // The same, but numbers that are all below 0.1 are first scaled up until one is 0.1: a test must
+  // not see only ties because its data are in small units.
+  scaled,
   exact,
 };
 

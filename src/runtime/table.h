@@ -68,6 +68,10 @@ class table {
   value get(int i, int j) const { return cells_[index(i, j)]; }
   void put(int i, int j, cell c) { cells_[index(i, j)] = val_stored(c.held); }
 
+  // A setting, such as a confidence level, which is to print as it was typed: it is not rounded to
+  // a cell, where 0.95 would read 0.94999999.
+  void put_setting(int i, int j, double setting) { cells_[index(i, j)] = setting; }
+
   void print() const;
 
   // The cells from that row and column on.

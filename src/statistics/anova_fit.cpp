@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 #include "numeric/moments.h"
@@ -153,6 +154,24 @@ classified_numbers twoway_layout(const array_handle& data, std::span<const int> 
 
 int filled_cells(const classified_numbers& layout) { return cells_of(layout).size(); }
 
+// Union-find over the row classes followed by the column classes; every number joins two.
+int separate_parts(const classified_numbers& layout) {
+  int parts = layout.rows.size() + layout.columns.size();
+  scratch<int> parent(parts);
+  std::iota(parent.begin(), parent.end(), 0);
+  const auto root = [&](int k) {
+    for (; parent[k] != k; k = parent[k]) parent[k] = parent[parent[k]];
+    return k;
+  };
+  for (int i = 0; i < layout.size() && parts > 1; ++i) {
+    const int of_row = root(layout.rows.of_number[i]);
+    const int of_column = root(layout.rows.size() + layout.columns.of_number[i]);
+    parts -= of_row != of_column;
+    parent[of_row] = of_column;
+  }
+  return parts;
+}
+
 anova_fit twoway_fit(const classified_numbers& layout, anova_model model, int max_sweeps) {
   const moments_record all = sta_vec_moments(layout.numbers);
   anova_fit fit{.mean = all.mean, .residuals = layout.numbers, .total_ss = all.ss};
@@ -170,6 +189,8 @@ anova_fit twoway_fit(const classified_numbers& layout, anova_model model, int ma
   clear_rounding(fit);
   return fit;
 }
+
+bool is_rounding(double ss, const anova_fit& fit) { return ss <= rounding * fit.total_ss; }
 
 double ss_without(double ss, double part) { return ss - part > exact_fit * ss ? ss - part : 0; }
 

@@ -32,6 +32,10 @@ classified_numbers twoway_layout(const array_handle& data, std::span<const int> 
 // The number of pairs of a row and a column class that hold a number.
 int filled_cells(const classified_numbers& layout);
 
+// Into how many parts the layout falls that share no row and no column class. Each part beyond the
+// first is a difference that rows and columns explain alike.
+int separate_parts(const classified_numbers& layout);
+
 enum class anova_model {
   columns,        // one-way
   additive,       // rows + columns
@@ -55,6 +59,10 @@ struct anova_fit {
 
 // Warning 301 when `max_sweeps` sweeps do not settle the effects.
 anova_fit twoway_fit(const classified_numbers& layout, anova_model model, int max_sweeps);
+
+// Whether a sum of squares is no more than rounding leaves when means are taken from the fit's
+// data.
+bool is_rounding(double ss, const anova_fit& fit);
 
 // What is left of a sum of squares without a part of it; 0 when that is no more than rounding.
 double ss_without(double ss, double part);

@@ -51,10 +51,6 @@ void append(cells& row, const cells& more) { row.insert(row.end(), more.begin(),
 
 // ---- The statistics of at least one number.
 
-value standard_deviation(const moments_record& m) {
-  return m.n > 1 ? std::sqrt(m.ss / (m.n - 1)) : val_missing_value;
-}
-
 struct shape {
   double skewness = 0, kurtosis = 0;
 };
@@ -93,7 +89,7 @@ cells quartiles(scratch<double> numbers) {
 
 cells t_test(const moments_record& m) {
   if (m.n < 2) return {};
-  const double se = standard_deviation(m) / std::sqrt(m.n);
+  const double se = m.sd() / std::sqrt(m.n);
   if (se == 0) return {se};
   return {se, m.mean / se, prb_t_two_sided(m.mean / se, m.n - 1)};
 }
@@ -111,7 +107,7 @@ cells signed_rank_test(scratch<double> numbers) {
   if (numbers.empty()) return {};
   scratch<double> sizes = numbers;
   for (double& x : sizes) x = std::abs(x);
-  const ranking ranked = sta_rank_column(sizes);
+  const ranking ranked = sta_rank_column(sizes, tie_rule::scaled);
 
   double positive = 0, negative = 0;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -188,7 +184,7 @@ cells summary_headings(const describe_options& options) {
 cells summary(const scratch<double>& numbers, const describe_options& options, std::size_t k) {
   if (numbers.empty()) return {0};
   const moments_record m = sta_vec_moments(numbers);
-  cells row{m.n, m.mean, standard_deviation(m), m.min};
+  cells row{m.n, m.mean, m.sd(), m.min};
   if (options.quartiles) append(row, quartiles(numbers));
   row.push_back(m.max);
   if (options.moments) {

@@ -1,15 +1,17 @@
 // mcomp: multiple comparisons of the means of columns, after a one-way analysis of variance.
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string_view>
 #include <vector>
 
 #include "numeric/distributions.h"
 #include "numeric/moments.h"
+#include "numeric/ranks.h"
 #include "runtime/arguments.h"
 #include "runtime/output.h"
 #include "runtime/table.h"
 #include "statistics/commands.h"
-#include "store/sorting.h"
 
 namespace durvomat {
 namespace {
@@ -45,6 +47,7 @@ mcomp_options read_options(const array_handle& data) {
 struct sample {
   int column, size;
   double mean;
+  double rank = 0;  // of the mean; shared by those that are equal within the tolerance
 };
 
 // The samples that have numbers, in ascending order of their means, and their pooled error.
@@ -67,19 +70,20 @@ struct comparison {
 
 comparison compare_columns(const array_handle& data, const mcomp_options& options) {
   comparison c{options.how, options.alpha};
-  scratch<sample> samples;
   scratch<value> means;
   double error_ss = 0;
   for (const int j : options.columns) {
     const moments_record m = sta_vec_moments(arr_column(data, j));
     if (m.n == 0) continue;
-    samples.push_back({j, m.n, m.mean});
+    c.samples.push_back({j, m.n, m.mean});
     means.push_back(m.mean);
     error_ss += m.ss;
     c.error_df += m.n - 1;
   }
-  if (samples.size() < 2 || c.error_df < 1) err_raise(error_code::insufficient_rows);
-  for (const int position : srt_order(means)) c.samples.push_back(samples[position - 1]);
+  if (c.count() < 2 || c.error_df < 1) err_raise(error_code::insufficient_rows);
+  const ranking ranked = sta_rank_column(means, tie_rule::scaled);
+  for (int i = 0; i < c.count(); ++i) c.samples[i].rank = ranked.ranks[i];
+  std::ranges::stable_sort(c.samples, {}, &sample::rank);
   c.sd = std::sqrt(error_ss / c.error_df);
   return c;
 }
@@ -108,10 +112,20 @@ value critical_value(const comparison& c, int means) {
 
 // ---- Homogeneous subsets.
 
+// The studentized range's upper tail is computed only down to about 0.0002, so on its own it would
+// find no difference at all at a smaller alpha. Bonferroni's inequality bounds that tail by the sum
+// of the t tests of all pairs of means.
+bool range_surely_differs(const comparison& c, int i, int j, double means) {
+  const double t = c.difference(j, i) / c.scale(i, j) / std::numbers::sqrt2;
+  const value p = prb_t_two_sided(t, c.error_df);
+  return !val_is_number(p) || p * means * (means - 1) / 2 <= c.alpha;
+}
+
 // The last sample before the first that differs from sample i.
 int reach_by_pairs(const comparison& c, int i) {
   const auto alike = [&](int j) {
-    if (c.sd == 0) return val_compare(c.samples[i].mean, c.samples[j].mean) == 0;
+    if (c.sd == 0) return c.samples[i].rank == c.samples[j].rank;
+    if (c.how == method::tukey && range_surely_differs(c, i, j, c.count())) return false;
     return pair_pvalue(c, i, j) > c.alpha;
   };
   int last = i;
@@ -123,6 +137,7 @@ int reach_by_pairs(const comparison& c, int i) {
 // may be declared different. critical[d] serves a range of d + 1 means.
 int reach_by_ranges(const comparison& c, int i, std::span<const value> critical) {
   const auto alike = [&](int j) {
+    if (range_surely_differs(c, i, j, j - i + 1)) return false;
     const value limit = critical[j - i];
     return !val_is_number(limit) || c.difference(j, i) < limit * c.scale(i, j);
   };

@@ -79,7 +79,7 @@ ranked_groups rank_together(const array_handle& data, std::span<const int> colum
     stack.insert(stack.end(), numbers.begin(), numbers.end());
     all.groups.push_back({static_cast<double>(numbers.size()), 0});
   }
-  const ranking ranked = sta_rank_column(stack);
+  const ranking ranked = sta_rank_column(stack, tie_rule::scaled);
   auto rank = ranked.ranks.begin();
   for (ranked_group& group : all.groups) {
     for (int i = 0; i < group.size; ++i) group.rank_sum += *rank++;
@@ -148,7 +148,7 @@ scratch<double> block_rank_sums(const matrix& cells, int blocks, int q) {
     if (!std::ranges::all_of(block, val_is_number)) {
       err_raise(error_code::mixed_data, "twoway non-parametric analysis");
     }
-    const ranking ranked = sta_rank_column(block);
+    const ranking ranked = sta_rank_column(block, tie_rule::scaled);
     for (std::size_t i = 0; i < block.size(); ++i) sums[i / q] += ranked.ranks[i];
   }
   return sums;

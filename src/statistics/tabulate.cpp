@@ -109,22 +109,20 @@ tabulate_options read_options(const array_handle& data) {
 // The groups of `by`; or one for each value of `blabel`, even if it has no rows.
 scratch<row_group> chosen_groups(const array_handle& data, const tabulate_options& options) {
   if (options.group_values.empty()) return by_groups(data, options.by);
-  const scratch<value> column = arr_column(data, options.by);
+  const levels found = vec_levels(arr_column(data, options.by));
+  scratch<scratch<int>> rows_at(found.size() + 1);  // none at position 0, a value not found
+  for (int i = 1; i <= data.rows; ++i) rows_at[found.of_row[i - 1]].push_back(i);
   scratch<row_group> groups;
   for (const value level : options.group_values) {
-    err_check_interrupt();
-    groups.push_back({data, options.by, level});
-    for (int i = 1; i <= data.rows; ++i) {
-      if (val_compare(column[i - 1], level) == 0) groups.back().rows.push_back(i);
-    }
+    groups.push_back({data, options.by, level, rows_at[level_position(found.values, level)]});
   }
   return groups;
 }
 
-// The lower bound of a number's class. Number and width were both rounded to 4 bytes, so a quotient
+// The lower bound of a number's class. Number and width were both rounded to cells, so a quotient
 // within those errors of a whole number lies on the bound: 2.1 / 0.1 is 21, not 20.999999.
 value class_of(double number, double width) {
-  constexpr double rounding_of_two_cells = 0x1p-23;
+  const double rounding_of_two_cells = val_settings.double_precision ? 0x1p-51 : 0x1p-23;
   const double quotient = number / width, nearest = std::round(quotient);
   const double slack = std::max(val_tolerance_eps(), rounding_of_two_cells * std::abs(quotient));
   const double k = std::abs(quotient - nearest) <= slack ? nearest : std::floor(quotient);
@@ -181,6 +179,7 @@ chi_squared_test tabulate_chi_squared(const two_way_table& t) {
   double total = 0;
   for (int j = 0; j < std::ssize(column_sums); ++j) {
     for (int i = 0; i < std::ssize(row_sums); ++i) {
+      if (!val_is_number(t.cells(i, j))) return {};  // a sum of weights that overflowed
       row_sums[i] += t.cells(i, j);
       column_sums[j] += t.cells(i, j);
     }
@@ -284,6 +283,7 @@ array_ptr tabulate_cmd(const array_handle& data) {
       out_group_header(group);
     }
     for (int pair = 0; pair < pairs; ++pair) {
+      err_check_interrupt();
       two_way_table t = tabulate_build_table(group, pair, options);
       const test_report test = run_test(t, options.test);
       tabulate_sort_by_margins(t, options.sort.rows, options.sort.columns);

@@ -111,12 +111,18 @@ std::vector<cell> test_row(const std::optional<difference>& d, double confidence
   return {d->df, d->mean, d->se, t, prb_t_two_sided(t, d->df), d->mean - margin, d->mean + margin};
 }
 
+// A cell holds seven decimals of a level; further ones come from its rounding.
+double as_typed(double confidence) {
+  return val_settings.double_precision ? confidence : std::round(confidence * 1e7) / 1e7;
+}
+
 // The rows are named when there are labels.
 table test_pairs(const row_group& group, const ttest_options& options,
                  std::span<const value> labels) {
-  std::vector<cell> headings{"DF", "Diff", "StErr", "t", "p-value", options.confidence, "CI"};
+  std::vector<cell> headings{"DF", "Diff", "StErr", "t", "p-value", cell(), "CI"};
   if (!labels.empty()) headings.insert(headings.begin(), "Name");
   table result(headings);
+  result.put_setting(1, result.cols() - 1, as_typed(options.confidence));
   result.style.header_row = true;
   for (std::size_t i = 0; i < options.x_columns.size(); ++i) {
     const int x = options.x_columns[i], y = options.y_columns[i];

@@ -103,7 +103,7 @@ void count_degrees_of_freedom(analysis& a) {
   if (c < 2 || (a.model == anova_model::with_levels && levels < 2)) {
     err_raise(error_code::insufficient_columns, "at least 2 column or level");
   }
-  a.additive_df = n - r - c + 1;
+  a.additive_df = n - r - c + separate_parts(a.layout);
   a.residual_df = a.model == anova_model::columns       ? n - c
                   : a.model == anova_model::interaction ? n - filled_cells(a.layout)
                                                         : a.additive_df - (levels - 1);
@@ -247,7 +247,8 @@ void print_levene_test(const analysis& a) {
   classified_numbers deviations{.numbers = a.fit.residuals, .columns = a.layout.columns};
   for (double& x : deviations.numbers) x = std::abs(x);
   const anova_fit fit = twoway_fit(deviations, anova_model::columns, 1);
-  const variation within{fit.residual_ss, a.residual_df};
+  // Judged by the data's own spread: when all deviations are equal, theirs is only rounding too.
+  const variation within{is_rounding(fit.residual_ss, a.fit) ? 0 : fit.residual_ss, a.residual_df};
   const variation between = explained({fit.total_ss, a.layout.size() - 1}, within);
   print_f_test("Test for equality of variance", f_ratio(between, within), between.df, within.df);
 }

@@ -58,6 +58,15 @@ TEST_F(Mcomp, NewmanKeulsNeverSplitsARangeThatDoesNotDiffer) {
             "Samples 1 2 3; 1 2 4.1 4.2");
 }
 
+TEST_F(Mcomp, RangeMethodsFindDifferencesAtATinyAlpha) {
+  // R: TukeyHSD gives p = 0.54 for the first two, and 5e-10 for either against the third.
+  set("$x", {{1, 2, 201}, {2, 3, 202}, {3, 4, 203}, {4, 5, 204}});
+  for (const std::string method : {"2", "3"}) {
+    EXPECT_EQ(text_of("mcomp($x, alpha=1e-5, data=1, method=" + method + ")"),
+              "Samples 1 2 3; 1 2.5 3.5 *; 2 * * 202.5");
+  }
+}
+
 TEST_F(Mcomp, DegenerateSamples) {
   set("$x", {{2, 1, missing, 2}, {2, 1, missing, 2}});
   for (const std::string method : {"0", "3"}) {
@@ -69,6 +78,12 @@ TEST_F(Mcomp, DegenerateSamples) {
   EXPECT_EQ(error_of("mcomp((1,2))"), 20);
   EXPECT_EQ(error_of("mcomp($x, alpha=1)"), 27);
   EXPECT_EQ(error_of("mcomp($x, method=3, table=0)"), 25);
+}
+
+TEST_F(Mcomp, OrdersMeansInSmallUnits) {
+  EXPECT_EQ(text_of("mcomp((21,1; 22,2; 23,3) * 1e-8, method=3, data=1)"),
+            "Samples 2 1; 1 2e-8 *; 2 * 2.2e-7");
+  EXPECT_EQ(text_of("mcomp((1.0000005,1; 3,3), data=1)"), "Samples 1 2; 1 2 2");
 }
 
 }  // namespace

@@ -94,5 +94,17 @@ TEST_F(Tabulate, RefusesBadRequests) {
   EXPECT_EQ(error_of("tabulate(((1;;20000),(1;;20000)))"), 39);
 }
 
+TEST_F(Tabulate, ClassesAreAsFineAsThePrecision) {
+  use_double_precision();
+  const grid t = eval("tabulate((123456789,1), ygroup=10, data=1)");
+  EXPECT_EQ(t[1][0], 123456780);
+  EXPECT_NEAR(eval("tabulate((1234567.7,1), ygroup=0.1, data=1)")[1][0], 1234567.7, 1e-6);
+}
+
+TEST_F(Tabulate, OverflowingWeightsLeaveNoTest) {
+  set("$x", {{1, 1, 3e29}, {1, 1, 3e29}, {2, 2, 1}, {2, 3, 1}, {3, 2, 1}, {3, 3, 5}});
+  EXPECT_THAT(run("tabulate($x, weight=3, chisquare=1)"), HasSubstr("statistic:*, df:0,"));
+}
+
 }  // namespace
 }  // namespace durvomat

@@ -27,9 +27,9 @@ TEST_F(Ttest, NoSpreadAndTooFewNumbers) {
 TEST_F(Ttest, PrintsEachGroup) {
   load("tooth_wide");
   // R: t.test(len ~ supp, ToothGrowth, subset = dose == 2, var.equal = TRUE)
-  EXPECT_THAT(squeezed(run("ttest(tooth_wide, by=3, conf=0.75, title='Teeth')")),
+  EXPECT_THAT(squeezed(run("ttest(tooth_wide, by=3, conf=0.95, title='Teeth')")),
               HasSubstr("\ndose = 2\nTeeth\n\nTwo sample t-test (pooled st.dev.)\n"
-                        "Name DF Diff StErr t p-value 0.75 CI\n\nOJ - VC 18 -0.0"));
+                        "Name DF Diff StErr t p-value 0.95 CI\n\nOJ - VC 18 -0.0"));
   EXPECT_THAT(results(), HasSubstr(" 0.9637"));
 }
 

@@ -125,6 +125,12 @@ TEST_F(Twoway, EmptyCellsHaveNoDegreesOfFreedom) {
                          {{any, 0, missing, missing}}));
 }
 
+TEST_F(Twoway, UnconnectedPartsShareADegreeOfFreedom) {
+  // R: drop1(lm(y ~ row + column), test = "F")
+  EXPECT_CELLS("twoway((1,2,?,?; 2,5,?,?; ?,?,8,4; ?,?,9,7), data=1)",
+               {{48.5, 3, any, any}, {8, 2, 4, 0.2}, {13, 2, 6.5, 0.1333333}, {2, 2, 1, 1}});
+}
+
 TEST_F(Twoway, SweepsEndByRelativeChange) {
   run("$x := 1e-4 * (1,2,?; 4,3,5; ?,8,9)");
   // R: deviance(lm(y ~ row + column))
@@ -170,6 +176,24 @@ TEST_F(Twoway, RefusesBadLayouts) {
       {"twoway((1,2; 3,5), inter=1)", 20},
   };
   for (const auto& [line, error] : cases) EXPECT_EQ(error_of(line), error) << line;
+}
+
+TEST_F(Anova, RankTestsIgnoreUnits) {
+  load("sprays_wide");
+  for (const std::string call : {"anova(sprays_wide * $unit, test=1, data=1)",
+                                 "anova(sprays_wide * $unit, col=(3,4), test=1, data=1)",
+                                 "twoway(sprays_wide * $unit, test=1, data=1)",
+                                 "describe((sprays_wide - 4) * $unit, test=2, data=1)[?; 7,,10]"}) {
+    set("$unit", {{1}});
+    const grid expected = eval(call);
+    set("$unit", {{1e-8}});
+    EXPECT_CELLS(call, expected);
+  }
+}
+
+TEST_F(Anova, EqualDeviationsLeaveNoVarianceTest) {
+  use_double_precision();
+  EXPECT_THAT(run("anova((0.1,0.5,1.3; 0.3,0.7,1.5))"), HasSubstr("variance F:* df:2,3 p-value:*"));
 }
 
 }  // namespace
