@@ -1,6 +1,9 @@
 #include "store/sorting.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 
@@ -46,6 +49,39 @@ scratch<int> merge_sort(int n, const auto& compare) {
   return order;
 }
 
+// An integer whose order is that of the numbers, with the missing value last.
+std::uint64_t sortable_bits(value v) {
+  constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+  const auto bits = std::bit_cast<std::uint64_t>(val_is_number(v) ? v + 0.0 : val_code_base);
+  return bits & sign ? ~bits : bits | sign;
+}
+
+// A stable radix sort of the rows by key(row), a byte at a time. False, with the rows in no useful
+// order, unless val_compare agrees: when there is a date, a text, or two numbers nearly equal.
+bool radix_sort(scratch<int>& rows, auto key) {
+  scratch<std::uint64_t> bits(rows.size() + 1);  // by row
+  std::uint64_t varying = 0;
+  for (int row = 1; row <= std::ssize(rows); ++row) {
+    if (!val_is_number(key(row)) && !val_is_missing(key(row))) return false;
+    bits[row] = sortable_bits(key(row));
+    varying |= bits[row] ^ bits[1];
+  }
+  scratch<int> moved(rows.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    const auto digit = [shift](std::uint64_t word) { return std::uint8_t(word >> shift); };
+    if (digit(varying) == 0) continue;
+    std::array<int, 256> place{};
+    for (const int row : rows) ++place[digit(bits[row])];
+    std::exclusive_scan(place.begin(), place.end(), place.begin(), 0);
+    for (const int row : rows) moved[place[digit(bits[row])]++] = row;
+    rows.swap(moved);
+  }
+  const auto nearly_equal = [&](int a, int b) {
+    return bits[a] != bits[b] && val_compare(key(a), key(b)) == 0;
+  };
+  return std::ranges::adjacent_find(rows, nearly_equal) == rows.end();
+}
+
 // Enters one row after another into a sorted list, unless an equal row is there already. With an
 // equality that is not transitive the result depends on the order of the rows and of the probes.
 distinct_rows find_distinct(int n, const auto& compare, auto is_taken) {
@@ -71,6 +107,20 @@ distinct_rows find_distinct(int n, const auto& compare, auto is_taken) {
   return found;
 }
 
+// The same from a stable order, when equality is transitive: each run of equal rows is one.
+distinct_rows runs_of(std::span<const int> order, const auto& compare) {
+  distinct_rows found{.of_row = scratch<int>(order.size())};
+  for (const int row : order) {
+    if (found.first_rows.empty() || compare(found.first_rows.back(), row) != 0) {
+      found.first_rows.push_back(row);
+      found.counts.push_back(0);
+    }
+    ++found.counts.back();
+    found.of_row[row - 1] = static_cast<int>(found.first_rows.size());
+  }
+  return found;
+}
+
 }  // namespace
 
 row_keys::row_keys(const array_handle& a, std::span<const int> columns)
@@ -82,7 +132,23 @@ row_keys::row_keys(const array_handle& a, std::span<const int> columns)
   }
 }
 
-scratch<int> row_keys::sorted_rows() const { return merge_sort(rows_, by_keys(*this)); }
+std::optional<scratch<int>> row_keys::radix_sorted_rows() const {
+  // The radix sort pays for every key, and for its tables however few the rows.
+  constexpr int most_keys = 4, fewest_rows = 256;
+  if (width_ > most_keys || rows_ < fewest_rows) return std::nullopt;
+  scratch<int> order(rows_);
+  std::iota(order.begin(), order.end(), 1);
+  for (std::size_t k = width_; k-- > 0;) {
+    const auto key = [&](int row) { return cells_[(row - 1) * width_ + k]; };
+    if (!radix_sort(order, key)) return std::nullopt;
+  }
+  return order;
+}
+
+scratch<int> row_keys::sorted_rows() const {
+  std::optional<scratch<int>> order = radix_sorted_rows();
+  return order ? std::move(*order) : merge_sort(rows_, by_keys(*this));
+}
 
 scratch<int> arr_sort_rows(const array_handle& a, std::span<const int> keys) {
   return row_keys(a, keys).sorted_rows();
@@ -124,6 +190,7 @@ void add_missing_level(levels& found) {
 
 distinct_rows arr_distinct_rows(const array_handle& a) {
   const row_keys keys(a, one_to(a.cols));
+  if (const auto order = keys.radix_sorted_rows()) return runs_of(*order, by_keys(keys));
   return find_distinct(a.rows, by_keys(keys), [](int) { return true; });
 }
 

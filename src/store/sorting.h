@@ -1,6 +1,7 @@
 // Sorting rows and finding distinct values, all in the order of val_compare.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "store/array.h"
@@ -24,6 +25,10 @@ class row_keys {
 
   // As arr_sort_rows.
   scratch<int> sorted_rows() const;
+
+  // The same in linear time. Nothing when that would not pay, or unless each key holds only missing
+  // values and numbers that are either the same or clearly apart.
+  std::optional<scratch<int>> radix_sorted_rows() const;
 
  private:
   int rows_;

@@ -21,6 +21,19 @@ TEST_F(Sort, KeepsTiesInOrderAndReversesEverything) {
   EXPECT_EQ(error_of("sort($x, key=3)"), 27);
 }
 
+// Many rows with few keys of plain numbers take a faster route, which a fifth key rules out.
+TEST_F(Sort, OrdersManyRowsAlikeOnEitherRoute) {
+  for (const std::string odd : {"-7e20", "?", "0 * -1", "1.0000002", "'a'", "'1/1/2000'"}) {
+    run("$i := 1;;600");
+    run("$x := modula($i * 7, 5) - 2, (modula($i * 11, 13) - 6) / 4, $i, $i, $i");
+    run("$x := (" + odd + ", 1, 0, 0, 0); $x; (1, " + odd + ", 0, 0, 0); (?, ?, 0, 0, 0)");
+    EXPECT_EQ(text_of("sort($x, key=(1,2))"), text_of("sort($x, key=(1,2,2,2,2))")) << odd;
+    EXPECT_EQ(text_of("unique($x, key=(1,2), weight=1)"),
+              text_of("unique($x, key=(1,2,2,2,2), weight=1)"))
+        << odd;
+  }
+}
+
 TEST_F(Sort, OrdersAFullColumnOfLargeIdentifiers) {
   EXPECT_EQ(eval("sort(9000000 + modula((1;;32700) * 7, 32700))"), eval("9000000 + (0;;32699)"));
 }
