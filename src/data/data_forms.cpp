@@ -60,6 +60,7 @@ void write_rows(const array_handle& a, const text_sink& sink, auto append_cell) 
     for (int j = 1; j <= a.cols; ++j) append_cell(lines, arr_get(a, i, j), j);
     lines += '\n';
     if (lines.size() >= batch_bytes || i == a.rows) {
+      err_check_interrupt();
       sink(lines);
       lines.clear();
     }

@@ -14,9 +14,8 @@ namespace durvomat {
 namespace {
 
 array_ptr imp_text_file(std::string_view file_name, const import_options& options) {
-  const auto quoted = options.numeric ? quoted_numbers::are_numbers : quoted_numbers::are_text;
   return dat_read_file(fio_with_ext(file_name, ".dat"),
-                       {.columns = options.columns, .quoted = quoted});
+                       {.columns = options.columns, .quoted = options.quoted()});
 }
 
 // By the `type` qualifier.

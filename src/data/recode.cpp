@@ -1,5 +1,6 @@
 // recode: replaces values by way of a table of values, of intervals, or of points to interpolate.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -47,7 +48,7 @@ class polyline {
     if (!segment) return std::nullopt;
     const std::size_t k = *segment;
     if (x == x_[k]) return y_[k];
-    return y_[k] + (y_[k + 1] - y_[k]) * (x - x_[k]) / (x_[k + 1] - x_[k]);
+    return std::lerp(y_[k], y_[k + 1], (x - x_[k]) / (x_[k + 1] - x_[k]));  // exact at both ends
   }
 
  private:

@@ -167,6 +167,13 @@ TEST_F(ImportSheet, ChoosesColumns) {
   EXPECT_THAT(call(sheet(every_worksheet_cell, ", columns=(1,,4)")), HasSubstr("this table = 3"));
 }
 
+TEST_F(ImportSheet, EmptyColumnsDoNotShareALabel) {
+  run("$s := " + sheet(worksheet("")));
+  run("$l := 'a'");
+  run("%label $s $l");
+  EXPECT_EQ(text_of("getlabels($s)"), "a; *; *");
+}
+
 TEST_F(ImportSheet, RefusesDamagedFiles) {
   const std::string start = record(0, words({0x0404}));
   for (const std::string& file : {worksheet("", 0x5121), worksheet("", 0x10), "plain text"s}) {

@@ -35,6 +35,7 @@ TEST_F(Recode, InterpolatesOnTheFirstSegmentThatFits) {
   EXPECT_EQ(text_of("recode((1,1.5,?,-1), linter=((0;1;1;2), (0;10;20;30)), otherwise=9)"),
             "10 25 9 9");
   EXPECT_EQ(text_of("recode((1,3,5), linter=((6;2;4), (0;10;20)))"), "* 15 *");
+  EXPECT_EQ(text_of("recode(2, linter=((1,1e20); (2,1)))"), "1");
   EXPECT_EQ(error_of("recode(1, linter=(0,0))"), 27);
   EXPECT_EQ(error_of("recode(1, linter=((0,0);(1,?)))"), 27);
   EXPECT_EQ(error_of("recode(1, table=(1,2,3))"), 26);

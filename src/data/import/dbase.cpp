@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "data/field_spec.h"
 #include "data/import/decoding.h"
 #include "data/import/readers.h"
 #include "store/parse.h"
@@ -109,16 +110,13 @@ value logical_cell(std::string_view text) {
   return first == 'f' || first == 'n' ? 0 : val_missing_value;
 }
 
-value number_cell(std::string_view text) {
-  const auto read = val_is_bad_quote(text) ? std::nullopt : val_parse(text);
-  return read ? read->result : val_missing_value;
-}
-
 value cell_of(std::string_view record, const dbase_field& field, const import_options& options) {
   const std::string_view text = text_of_field(record, field);
   if (field.type == dbase_type::date) return date_cell(text);
   if (field.type == dbase_type::logical) return logical_cell(text);
-  if (field.type == dbase_type::number) return number_cell(text);
+  if (field.type == dbase_type::number) {
+    return dat_field_value(field_type::number, text, quoted_numbers::are_text);
+  }
   return imp_text_cell(text, options);
 }
 

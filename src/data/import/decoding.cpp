@@ -1,8 +1,8 @@
 #include "data/import/decoding.h"
 
+#include "data/field_spec.h"
 #include "data/layout.h"
 #include "data/row_collector.h"
-#include "store/parse.h"
 #include "store/selection.h"
 #include "store/strings.h"
 
@@ -15,12 +15,7 @@ std::string imp_read_bytes(file& from, std::size_t count) {
 }
 
 value imp_text_cell(std::string_view bytes, const import_options& options) {
-  const std::string_view text = up_to_zero_byte(bytes);
-  if (options.numeric && !val_is_bad_quote(text)) {
-    const auto read = val_parse(text);
-    if (read && read->end == text.size()) return read->result;
-  }
-  return chs_code_of_text(text);
+  return dat_field_value(field_type::text, up_to_zero_byte(bytes), options.quoted());
 }
 
 std::vector<int> imp_check_columns(const import_options& options, std::size_t available) {

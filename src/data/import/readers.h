@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "store/array.h"
+#include "store/parse.h"
 
 namespace durvomat {
 
 struct import_options {
   std::vector<int> columns;  // of the source, in the order wanted; all when empty
   bool numeric = false;      // a text that reads wholly as a value becomes that value
+
+  quoted_numbers quoted() const {
+    return numeric ? quoted_numbers::are_numbers : quoted_numbers::are_text;
+  }
 };
 
 // A worksheet of the 1-2-3 family, or an Excel sheet in BIFF 2, 3 or 4. Prints which it is.

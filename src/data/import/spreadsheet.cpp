@@ -1,6 +1,5 @@
 // A spreadsheet file is a sequence of records: a u16 opcode, a u16 length and that many bytes. The
-// first says which program wrote it, a later one which cells are in use; then each cell has its
-// own.
+// first says which program wrote it, a later one which cells are in use; each cell has its own.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -257,11 +256,14 @@ std::optional<sheet_cell> decode_cell(const record& r, family f) {
 
 // ---- The result.
 
-// All its columns are one vector until they are written, so that a few bytes which claim a vast
-// range cost next to nothing.
+// Columns beyond the most that these programs have are one vector until they are written, so that a
+// few bytes which claim a vast range cost little. The others are not, or they would share a label.
 array_ptr blank_sheet(int rows, int cols) {
-  const array_ptr blank = arr_filled(rows, 1, val_missing_value);
-  return arr_select_cols(*blank, std::vector<int>(cols, 1));
+  constexpr int widest_sheet = 256;
+  const array_ptr blank = arr_filled(rows, std::min(cols, widest_sheet + 1), val_missing_value);
+  std::vector<int> columns = one_to(blank->cols);
+  columns.resize(cols, blank->cols);
+  return arr_select_cols(*blank, columns);
 }
 
 }  // namespace

@@ -252,9 +252,7 @@ int count_records(file& from, int record_length) {
 }
 
 std::string path_of(std::string_view stem, std::string_view extension) {
-  const std::string path = std::string(stem).append(extension);
-  if (std::ssize(path) > max_array_name_length) err_raise(error_code::file_name_too_long);
-  return path;
+  return fio_with_ext(std::string(stem).append(extension), "", max_array_name_length);
 }
 
 }  // namespace
