@@ -16,11 +16,7 @@ std::string failure::console_message(std::string (*format_real)(double)) const {
 std::string failure::expand(std::string (*format_real)(double)) const {
   const bool for_console = format_real != nullptr;
   auto next = values_.begin();
-  // A value that is absent, or not of the directive's type, counts as empty or zero.
-  const auto take = [&]<class T>(T absent) {
-    const T* held = next == values_.end() ? nullptr : std::get_if<T>(&next++->held);
-    return held ? *held : absent;
-  };
+  const auto take = [&] { return next == values_.end() ? message_value() : *next++; };
 
   std::string message;
   const std::string_view pattern = err_template(code_);
@@ -31,21 +27,21 @@ std::string failure::expand(std::string (*format_real)(double)) const {
     }
     switch (pattern[++i]) {
       case 's':
-        message += take(std::string());
+        message += take().text;
         break;
       case 'i':
       case 'l':
       case 'u':
-        message += std::to_string(take(std::int64_t{}));
+        message += std::to_string(take().integer);
         break;
       case 'n':
         message += '\n';
         break;
       case 'r':
-        if (const double real = take(0.0); for_console) message += format_real(real);
+        if (const double real = take().real; for_console) message += format_real(real);
         break;
       case 'f': {
-        const std::int64_t column = take(std::int64_t{});
+        const std::int64_t column = take().integer;
         message += for_console ? '\n' + std::string(column, ' ') : std::to_string(column);
         message += '^';
         break;

@@ -11,22 +11,25 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "errors/error_code.h"
 
 namespace durvomat {
 
-// One value of a message: a text, an integer or a real.
+// One value of a message: a text, an integer or a real; the other two stay empty. Not a variant,
+// whose copy in GCC 12's library crashes when memory runs out, which is just when errors are raised.
 struct message_value {
-  message_value(std::string_view text) : held(std::string(text)) {}
-  message_value(const std::string& text) : held(text) {}
-  message_value(const char* text) : held(std::string(text)) {}
-  message_value(std::integral auto integer) : held(static_cast<std::int64_t>(integer)) {}
-  message_value(double real) : held(real) {}
+  message_value() = default;
+  message_value(std::string_view given) : text(given) {}
+  message_value(const std::string& given) : text(given) {}
+  message_value(const char* given) : text(given) {}
+  message_value(std::integral auto given) : integer(static_cast<std::int64_t>(given)) {}
+  message_value(double given) : real(given) {}
 
-  std::variant<std::string, std::int64_t, double> held;
+  std::string text;
+  std::int64_t integer = 0;
+  double real = 0;
 };
 
 // What err_raise throws.

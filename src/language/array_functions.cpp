@@ -57,8 +57,9 @@ class key_index {
   // The number, from 0, of the first key that equals `wanted`.
   std::optional<int> find(std::span<const value> wanted) const {
     std::optional<int> first;
-    std::vector<std::pair<std::span<const int>, int>> matching{
-        {order_, 0}};  // in that many columns
+    int runs_left = runs_per_column * width_;
+    // Keys that are known to match, and in how many columns.
+    std::vector<std::pair<std::span<const int>, int>> matching{{order_, 0}};
     while (!matching.empty()) {
       auto [candidates, column] = matching.back();
       matching.pop_back();
@@ -71,6 +72,7 @@ class key_index {
       const double reach = val_is_number(x) ? 2 * val_tolerance(x, x) : 0;
       auto run = std::ranges::lower_bound(candidates, x - reach, {}, cell);
       while (run != candidates.end() && cell(*run) <= x + reach) {
+        if (--runs_left < 0) return find_in_order(wanted);
         const auto run_end = std::ranges::upper_bound(run, candidates.end(), cell(*run), {}, cell);
         if (val_compare(cell(*run), x) == 0) matching.push_back({{run, run_end}, column + 1});
         run = run_end;
@@ -80,6 +82,18 @@ class key_index {
   }
 
  private:
+  // Among tiny numbers nearly all keys are equal; then the first is soon found by trying each.
+  static constexpr int runs_per_column = 64;
+
+  std::optional<int> find_in_order(std::span<const value> wanted) const {
+    const auto same = [](value a, value b) { return val_compare(a, b) == 0; };
+    err_check_interrupt();
+    for (int k = 0; k < std::ssize(order_); ++k) {
+      if (std::ranges::equal(key(k), wanted, same)) return k;
+    }
+    return std::nullopt;
+  }
+
   std::span<const value> key(int k) const { return keys_.subspan(std::size_t(k) * width_, width_); }
 
   std::span<const value> keys_;
@@ -105,6 +119,8 @@ array_ptr let_rdimen(const array_handle& a) { return arr_scalar(a.rows); }
 array_ptr let_cdimen(const array_handle& a) { return arr_scalar(a.cols); }
 
 array_ptr let_transpose(const array_handle& a) {
+  // Before the two copies are made, which for the largest arrays take gigabytes.
+  if (a.rows > max_columns) err_raise(error_code::out_of_range, "too many vectors");
   return arr_from_values(a.cols, a.rows, by_rows(a).cells());
 }
 
