@@ -65,7 +65,7 @@ void err_on_interrupt(int) { err_interrupt_flag = 1; }
 // The innermost file is read first, so the current directory's settings have the last word.
 void include_settings() {
   for (const std::string_view name : {"nurelini.set", "/nurelini.set"}) {
-    if (fio_exists(name)) cmd_session().include_files.push_back(fio_open(name, file_mode::read));
+    if (fio_exists(name)) cmd_open_include(name);
   }
 }
 

@@ -18,7 +18,8 @@
 namespace durvomat {
 
 // One value of a message: a text, an integer or a real; the other two stay empty. Not a variant,
-// whose copy in GCC 12's library crashes when memory runs out, which is just when errors are raised.
+// whose copy in GCC 12's library crashes when memory runs out, which is just when errors are
+// raised.
 struct message_value {
   message_value() = default;
   message_value(std::string_view given) : text(given) {}

@@ -1,9 +1,6 @@
 #include "language/array_functions.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <numeric>
-#include <optional>
 #include <string>
 
 #include "language/elementwise.h"
@@ -11,6 +8,7 @@
 #include "numeric/matrix.h"
 #include "platform/console.h"
 #include "store/file.h"
+#include "store/key_index.h"
 #include "store/parse.h"
 #include "store/strings.h"
 
@@ -42,64 +40,6 @@ array_ptr reshaped(const array_handle& a, int rows, int cols) {
   }
   return result;
 }
-
-// Finds keys by val_compare, whose equality is not transitive. They are sorted by exact value; a
-// search follows, column by column, every run of one exact value that compares equal.
-class key_index {
- public:
-  key_index(std::span<const value> keys, int width)
-      : keys_(keys), width_(width), order_(keys.size() / width) {
-    std::iota(order_.begin(), order_.end(), 0);
-    std::ranges::stable_sort(order_, std::ranges::lexicographical_compare,
-                             [this](int k) { return key(k); });
-  }
-
-  // The number, from 0, of the first key that equals `wanted`.
-  std::optional<int> find(std::span<const value> wanted) const {
-    std::optional<int> first;
-    int runs_left = runs_per_column * width_;
-    // Keys that are known to match, and in how many columns.
-    std::vector<std::pair<std::span<const int>, int>> matching{{order_, 0}};
-    while (!matching.empty()) {
-      auto [candidates, column] = matching.back();
-      matching.pop_back();
-      if (column == width_) {
-        first = std::min(first.value_or(candidates.front()), candidates.front());
-        continue;
-      }
-      const auto cell = [this, at = column](int k) { return key(k)[at]; };
-      const value x = wanted[column];
-      const double reach = val_is_number(x) ? 2 * val_tolerance(x, x) : 0;
-      auto run = std::ranges::lower_bound(candidates, x - reach, {}, cell);
-      while (run != candidates.end() && cell(*run) <= x + reach) {
-        if (--runs_left < 0) return find_in_order(wanted);
-        const auto run_end = std::ranges::upper_bound(run, candidates.end(), cell(*run), {}, cell);
-        if (val_compare(cell(*run), x) == 0) matching.push_back({{run, run_end}, column + 1});
-        run = run_end;
-      }
-    }
-    return first;
-  }
-
- private:
-  // Among tiny numbers nearly all keys are equal; then the first is soon found by trying each.
-  static constexpr int runs_per_column = 64;
-
-  std::optional<int> find_in_order(std::span<const value> wanted) const {
-    const auto same = [](value a, value b) { return val_compare(a, b) == 0; };
-    err_check_interrupt();
-    for (int k = 0; k < std::ssize(order_); ++k) {
-      if (std::ranges::equal(key(k), wanted, same)) return k;
-    }
-    return std::nullopt;
-  }
-
-  std::span<const value> key(int k) const { return keys_.subspan(std::size_t(k) * width_, width_); }
-
-  std::span<const value> keys_;
-  int width_;
-  scratch<int> order_;
-};
 
 value typed_value(std::string_view line) {
   const auto read = val_parse(line);

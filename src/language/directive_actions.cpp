@@ -160,11 +160,11 @@ void cmd_format(std::string_view argument) {
 }
 
 void cmd_include(std::string_view argument) {
-  std::vector<file>& files = cmd_session().include_files;
-  if (files.size() == most_include_files) err_raise(error_code::includes_too_deep);
+  if (cmd_session().include_files.size() == most_include_files)
+    err_raise(error_code::includes_too_deep);
   std::string name = fio_default_ext(argument, ".cmd");
   if (!fio_exists(name)) name = fio_default_ext(argument, ".inc");
-  files.push_back(fio_open(name, file_mode::read));
+  cmd_open_include(name);
 }
 
 array_ptr cmd_find_labels(std::string_view argument) {

@@ -13,8 +13,7 @@ namespace durvomat {
 namespace {
 
 // ":=" and a qualifier's "=" take everything up to the end of their argument as their right
-// operand;
-// "=:" takes only the name that follows.
+// operand; "=:" takes only the name that follows.
 constexpr int loosest = 0, tightest = 110;
 
 struct pending_operator {

@@ -8,6 +8,7 @@
 #include "language/line_compiler.h"
 #include "language/reporting.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/module_state.h"
 #include "runtime/output.h"
 #include "store/paging.h"
@@ -95,9 +96,17 @@ void cmd_run_line(std::string_view line) {
   s.running_line = 0;
 }
 
+void cmd_open_include(std::string_view name) {
+  include_file opened{fio_open(name, file_mode::read)};
+  if (sys_file_kind(sys_path(name)) == file_kind::regular) opened.end = opened.source.size();
+  cmd_session().include_files.push_back(std::move(opened));
+}
+
 std::optional<std::string> cmd_next_included_line() {
-  for (std::vector<file>& files = cmd_session().include_files; !files.empty(); files.pop_back()) {
-    auto line = fio_read_line(files.back().stream(), command_line_size, continuation::on);
+  for (auto& files = cmd_session().include_files; !files.empty(); files.pop_back()) {
+    const auto& [source, end] = files.back();
+    if (end && source.position() >= *end) continue;
+    auto line = fio_read_line(source.stream(), command_line_size, continuation::on);
     if (line) return line;
   }
   return std::nullopt;

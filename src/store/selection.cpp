@@ -4,45 +4,29 @@
 #include <numeric>
 #include <utility>
 
+#include "store/key_index.h"
+
 namespace durvomat {
 namespace {
 
-// Old and new values. Tolerant equality cannot order a search, so the pairs are sorted exactly, and
-// val_compare picks among the few that lie near the value sought.
 class pair_table {
  public:
-  explicit pair_table(const array_handle* table) {
-    for (int i = 1; table && i <= table->rows; ++i) {
-      pairs_.push_back({canonical(arr_get(*table, i, 1)), i, arr_get(*table, i, 2)});
-    }
-    std::ranges::sort(pairs_, {}, [](const pair& p) { return std::pair(p.old_value, p.row); });
-    pairs_.erase(std::ranges::unique(pairs_, {}, &pair::old_value).begin(), pairs_.end());
-  }
+  explicit pair_table(const array_handle* table)
+      : old_values_(column(table, 1)), new_values_(column(table, 2)), index_(old_values_, 1) {}
 
   // The new value of the earliest pair whose old value equals x.
   std::optional<value> find(value x) const {
-    x = canonical(x);
-    const double reach = 2 * val_tolerance(x, x);
-    const pair* earliest = nullptr;
-    for (auto p = std::ranges::lower_bound(pairs_, x - reach, {}, &pair::old_value);
-         p != pairs_.end() && p->old_value <= x + reach; ++p) {
-      if ((!earliest || p->row < earliest->row) && val_compare(p->old_value, x) == 0) {
-        earliest = &*p;
-      }
-    }
-    return earliest ? std::optional(earliest->new_value) : std::nullopt;
+    const std::optional<int> pair = index_.find({&x, 1});
+    return pair ? std::optional(new_values_[*pair]) : std::nullopt;
   }
 
  private:
-  struct pair {
-    value old_value;
-    int row;
-    value new_value;
-  };
+  static scratch<value> column(const array_handle* table, int j) {
+    return table && table->rows > 0 ? arr_column(*table, j) : scratch<value>();
+  }
 
-  static value canonical(value x) { return val_is_missing(x) ? val_missing_value : x; }
-
-  scratch<pair> pairs_;
+  scratch<value> old_values_, new_values_;
+  key_index index_;
 };
 
 class interval_table {

@@ -162,6 +162,11 @@ TEST_F(Directive, IncludesNestAndEndAtAFailure) {
   EXPECT_EQ(error_of("include inner"), 16);
 }
 
+TEST_F(Directive, AnIncludeFileThatGrowsStillEnds) {
+  write_file("twice.cmd", "7\ninclude results.out");
+  EXPECT_EQ(run("include twice"), " 7\n 7\n");
+}
+
 TEST_F(Directive, ListsAndDeletesArrays) {
   load("trees");
   EXPECT_EQ(squeezed(run("$b := 1,2\n$A := rdimen(trees)\ndir")),

@@ -175,6 +175,7 @@ TEST_F(Expression, BuildsAndCutsArrays) {
                  {"dimens(ones(3, 4.9)), rdimen($x[1]), cdimen($x)", "3 1 3; 4 1 3"},
                  {"diagonal(transpose($x[1,2]))", "11; 22"},
                  {"inset(22;5;13.000001, $x)", "2; *; 1"},
+                 {"inset((1;;200) * 1e-12; 3, 1; 3; (1;;200) * 1e-12)[1, 200, 201]", "3; 3; 2"},
                  {"inset((1,?);(2,'b');(1,'b'), (2,'b');(1,?);(2,'b'))", "2; 1; *"}});
   expect_errors({{"$x[1.5]", 0},
                  {"$x[1;4]", 0},
