@@ -110,13 +110,13 @@ void exchange_variables(const lp_problem& problem, lp_basis& basis) {
   if (!problem.is_slack(basis.Xin)) basis.col_status[basis.Xin] = basis.row;
 }
 
-// Gauss-Jordan elimination on alpha[row], of the inverse and the duals.
+// Gauss-Jordan elimination on alpha[row], of the inverse and the duals. No element is too small to
+// take part: large coefficients make small elements, and a small pivot makes them count again.
 void pivot(lp_basis& basis) {
   const int size = basis.size;
   per_slot<double>& pivot_row = basis.inverse[basis.row];
   per_slot<double> t{};
   for (int l = 1; l <= size; ++l) {
-    if (std::abs(pivot_row[l]) < epsilon) continue;
     t[l] = pivot_row[l] /= basis.alpha[basis.row];
     basis.slot_dual[l] -= t[l] * basis.yac * basis.XKP;
   }

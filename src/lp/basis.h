@@ -16,9 +16,6 @@ namespace hobrantix {
 
 inline constexpr int mxsize = 100;  // the most active rows
 
-// Steps, and elements of the inverse, that are smaller than this count as zero.
-inline constexpr double epsilon = 1e-9;
-
 // With room for slot mxsize + 1, which a row is given before it is refused.
 template <typename T>
 using per_slot = std::array<T, mxsize + 2>;

@@ -9,6 +9,9 @@ namespace hobrantix {
 // The ratio tests take rates up to `least_rate` for zero, because small pivots spoil the inverse.
 inline constexpr double pivot_tolerance = 1e-5;
 
+// A step or a rate up to this is taken for a rounding error.
+inline constexpr double epsilon = 1e-9;
+
 // Pricing, by Dantzig's rule: sets Xin to the variable that improves the objective fastest and
 // `yac` to its price. Xin is 0 at an optimum.
 void isopt(const lp_problem& problem, lp_basis& basis);

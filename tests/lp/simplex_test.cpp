@@ -37,6 +37,17 @@ TEST_F(Simplex, FindsTheOptimumOfAwkwardProblems) {
   }
 }
 
+// The inverse of this problem comes to hold elements below 1e-9. Column 4 only loosens the rows
+// that it is in, so it can grow without end.
+TEST_F(Simplex, SmallElementsOfTheInverseCount) {
+  EXPECT_EQ(run("/ MAX 6 6 2 / 1 2000 2 3000 3 -5 4 20 5 30 6 40 / 3 20 5 2000 / "
+                "1 L -1917 2 L -4039 3 G -2940 4 L 6046 5 G 15980 6 L 8970 / "
+                "1 1 40 2 1 4 -1000 5 20 / 2 2 1000 3 -20 4 -5000 5 2000 6 5000 / "
+                "3 1 -3000 2 50 4 5 / 4 1 -4 2 3000 3 -4 5 4 6 2 / 5 1 20 2 4000 3 4000 6 -20 / "
+                "6 1 30 2 20 3 -50 5 4000 6 3 /"),
+            end_state::unbounded);
+}
+
 TEST_F(Simplex, EndsWithoutAnOptimum) {
   const std::string infeasible = "****** INFEASIBLE ******";
   const std::string unbounded =
