@@ -15,7 +15,9 @@ array_ptr mat_to_array(const matrix& m) {
   array_ptr a = arr_alloc(m.rows(), m.cols());
   scratch<value> column(m.rows());
   for (int j = 0; j < a->cols; ++j) {
-    std::ranges::transform(m.col(j), column.begin(), val_number_or_missing);
+    std::ranges::transform(m.col(j), column.begin(), [](double x) {
+      return val_number_or_missing(without_negative_zero(x));
+    });
     arr_set_col(*a, j + 1, vec_from_values(column));
   }
   return a;

@@ -94,12 +94,6 @@ pair_moments_record sta_pair_moments(std::span<const value> x, std::span<const v
   return m;
 }
 
-pair_moments_record sta_corr_columns(const array_handle& a, const array_handle& b, int ca, int cb) {
-  scratch<value> y(a.rows);
-  vec_read(vec_arr(b, cb), 1, y);
-  return sta_pair_moments(arr_column(a, ca), y);
-}
-
 // Columns without gaps are centred once, so that a pair of them costs one dot product.
 void sta_each_pair(const matrix& data, const pair_visitor& visit) {
   const int n = data.rows(), p = data.cols();

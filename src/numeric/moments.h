@@ -42,9 +42,6 @@ struct pair_moments_record {
 // y is at least as long as x.
 pair_moments_record sta_pair_moments(std::span<const value> x, std::span<const value> y);
 
-// Column ca of a (x) against column cb of b (y), which has at least as many rows.
-pair_moments_record sta_corr_columns(const array_handle& a, const array_handle& b, int ca, int cb);
-
 // In these three, each pair of columns uses its own complete rows.
 
 // Visits the moments of columns j (as x) and k (as y), for every k <= j.

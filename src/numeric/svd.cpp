@@ -29,7 +29,9 @@ void add_factor(table& result, const char* title, const matrix& factor) {
   result.add_separator();
   for (int i = 0; i < factor.rows(); ++i) {
     result.add_row();
-    for (int j = 0; j < factor.cols(); ++j) result.put(result.rows(), j + 1, factor(i, j));
+    for (int j = 0; j < factor.cols(); ++j) {
+      result.put(result.rows(), j + 1, without_negative_zero(factor(i, j)));
+    }
   }
   result.add_separator();
 }

@@ -26,6 +26,7 @@ TEST_F(Inverse, AgreesWithR) {
                                {0.14461538, 0.0020512821, 0.072820513, -0.011282051}});
   EXPECT_CELLS("determin($a)", {{-975}});
   EXPECT_CELLS("inverse(4)", {{0.25}});
+  EXPECT_EQ(squeezed(run("inverse((1,0);(0,-1))")), "1 0\n0 -1\n");  // no "-0"
 }
 
 TEST_F(Inverse, RefusesWhatHasNone) {

@@ -35,7 +35,7 @@ TEST_F(Moments, PairsOfColumnsUseTheirOwnCompleteRows) {
                                                             {-0.15243096, 1, -0.23340809},
                                                             {-0.62016698, -0.23340809, 1}}));
   const array_ptr a = arr_require("$air");
-  const pair_moments_record ozone_wind = sta_corr_columns(*a, *a, 1, 3);
+  const pair_moments_record ozone_wind = sta_pair_moments(arr_column(*a, 1), arr_column(*a, 3));
   EXPECT_NEAR(ozone_wind.r, -0.62016698, 1e-6);
   EXPECT_EQ(ozone_wind.n, 7);
 }

@@ -33,6 +33,11 @@ TEST_F(Svd, LabelsItsThreeFactors) {
   EXPECT_EQ(squeezed(run("svd($a)")), "U\n\n0.0\n-1.0\n\ndiag of W\n\n2.5\n\nV (not v`)\n\n-1\n\n");
 }
 
+TEST_F(Svd, ZerosHaveNoSign) {
+  set("$blocks", {{2, 1, 0, 0}, {1, 3, 0, 0}, {0, 0, -1, 4}, {0, 0, 2, 5}});
+  EXPECT_THAT(run("svd($blocks)"), testing::Not(HasSubstr("-0.000")));
+}
+
 TEST_F(Svd, Errors) {
   set("$wide", {{1, 2, 3}, {4, 5, 6}});
   EXPECT_THAT(call("svd($wide)"), HasSubstr("You must augment the input array with extra zero"));
