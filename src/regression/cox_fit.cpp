@@ -111,16 +111,13 @@ likelihood_function partial_likelihood(const cox_model& model, int left_out = no
 }
 
 newton_policy cox_policy(const cox_model& model, after_rejection rejection) {
-  const double tolerance = cmd_settings.tolerance;
-  return {
-      .rejection = rejection,
-      .settled = [=](double now, double last) { return std::abs((now - last) / last) < tolerance; },
-      .decrement_limit = [=](double now) { return tolerance * -2 * now; },
-      .perfect_fit = perfect_log_likelihood,
-      .first_perfect_test = 1,
-      .final_step = true,
-      .singular = model.singular,
-  };
+  newton_policy policy = reg_relative_policy();
+  policy.rejection = rejection;
+  policy.perfect_fit = perfect_log_likelihood;
+  policy.first_perfect_test = 1;
+  policy.final_step = true;
+  policy.singular = model.singular;
+  return policy;
 }
 
 bool is_only_failure_of_a_stratum(const cox_risk_sets& sets, int c) {
