@@ -108,6 +108,8 @@ axis_record gr_axis_scale(const axis_request& request) {
   }
   const int subdivisions = static_cast<int>(parts);
   const int length = spacing / subdivisions * subdivisions * ends.steps + 1;
+  // 17 * 0.1 is a little more than 1.7, which must be on the axis all the same.
+  ends.bottom = std::min(ends.bottom, range.low);
   return {.ticks = ends.steps + 1,
           .subdivisions = subdivisions,
           .length = length,

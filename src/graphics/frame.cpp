@@ -59,11 +59,17 @@ void arg_titles(frame_options& options) {
 
 axis_bound arg_bound(std::string_view name) { return {name, arg_real(name)}; }
 
+bool gr_is_within(value cell, const axis_bound& minimum, const axis_bound& maximum) {
+  return val_is_number(cell) && cell >= minimum.given.value_or(cell) &&
+         cell <= maximum.given.value_or(cell);
+}
+
 value_range gr_bounded(value_range data, const axis_bound& minimum, const axis_bound& maximum) {
   const value_range range{minimum.given.value_or(data.low), maximum.given.value_or(data.high)};
   if (std::isinf(range.low) || std::isinf(range.high)) err_raise(error_code::insufficient_rows);
-  if (range.empty())
+  if (range.empty()) {
     err_raise(error_code::qualifier_value, (minimum.given ? minimum : maximum).name);
+  }
   return gr_widen_if_flat(range);
 }
 

@@ -60,6 +60,9 @@ struct axis_bound {
 
 axis_bound arg_bound(std::string_view name);
 
+// Whether the cell is a number, and beyond neither of the bounds that are given.
+bool gr_is_within(value cell, const axis_bound& minimum, const axis_bound& maximum);
+
 // The range of the data with the given ends in place of its own, widened by 1 if it is flat. Error
 // 20 when an end is neither given nor in the data; error 27 for a bound beyond the other end.
 value_range gr_bounded(value_range data, const axis_bound& minimum, const axis_bound& maximum);

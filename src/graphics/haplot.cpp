@@ -9,8 +9,6 @@
 namespace durvomat {
 namespace {
 
-constexpr int circle = 0;
-
 enum class sort_key { first_end, second_end, middle };
 
 struct haplot_options {
@@ -93,9 +91,7 @@ interval_list list_intervals(const array_handle& data, const haplot_options& o) 
 
 // Only the intervals that lie wholly within the given bounds have a say.
 value_range axis_range(std::span<const interval> intervals, const haplot_options& o) {
-  const auto is_within = [&](double v) {
-    return v >= o.minimum.given.value_or(v) && v <= o.maximum.given.value_or(v);
-  };
+  const auto is_within = [&](double v) { return gr_is_within(v, o.minimum, o.maximum); };
   value_range range;
   for (const interval& i : intervals) {
     if (!is_within(i.x1) || !is_within(i.x2)) continue;
@@ -162,9 +158,9 @@ void draw_interval(const interval_chart& chart, const interval& i, int y) {
   const point second{chart.scale.x_at(i.x2), first.y};
   // An end that has no part in the order is the smaller.
   const int large = o.frame.font / 3, small = o.frame.font / 6;
-  frame.device.marker(first, circle, o.end_colours[0],
+  frame.device.marker(first, symbol::circle, o.end_colours[0],
                       o.sort == sort_key::second_end ? small : large);
-  frame.device.marker(second, circle, o.end_colours[1],
+  frame.device.marker(second, symbol::circle, o.end_colours[1],
                       o.sort == sort_key::first_end ? small : large);
   frame.device.line(first, second);
   if (!o.frame.labels.y_numbers) return;

@@ -10,7 +10,7 @@ namespace durvomat {
 namespace {
 
 constexpr double normal_95 = 1.96;
-constexpr int circle = 0, tall_bar = 6, marker_size = 3;
+constexpr int marker_size = 3;
 constexpr int band_pattern = 1, band_mean_colour = 2;
 
 struct hboxplot_options {
@@ -116,8 +116,8 @@ void draw_box(const chart_row& row, scratch<double> sorted, double factor) {
   // A number off the axis is neither an outlier nor the end of a whisker.
   std::erase_if(sorted, [&](double v) { return !row.scale.covers(v); });
   const auto [low_outliers, inside, high_outliers] = gr_split_at_fences(sorted, box, factor);
-  for (const double v : low_outliers) row.marker(v, circle, plain_colour);
-  for (const double v : high_outliers) row.marker(v, circle, plain_colour);
+  for (const double v : low_outliers) row.marker(v, symbol::circle, plain_colour);
+  for (const double v : high_outliers) row.marker(v, symbol::circle, plain_colour);
   if (inside.empty()) return;
   row.level_line({inside.front(), box.lower});
   row.level_line({box.upper, inside.back()});
@@ -128,7 +128,9 @@ void draw_mean_bar(const chart_row& row, const sample& s, double factor) {
   for (const double end : {bar.low, bar.high}) {
     if (row.is_between_ends(end)) row.upright_line(end, row.frame.ch);
   }
-  if (row.is_between_ends(s.moments.mean)) row.marker(s.moments.mean, circle, first_filled_colour);
+  if (row.is_between_ends(s.moments.mean)) {
+    row.marker(s.moments.mean, symbol::circle, first_filled_colour);
+  }
   row.level_line(bar);
 }
 
@@ -136,7 +138,9 @@ void draw_confidence_band(const chart_row& row, const sample& s) {
   if (const auto band = row.visible(s.about_mean(normal_95 / std::sqrt(s.moments.n)), 1)) {
     row.frame.device.fill_box(*band, band_pattern);
   }
-  if (row.is_between_ends(s.moments.mean)) row.marker(s.moments.mean, tall_bar, band_mean_colour);
+  if (row.is_between_ends(s.moments.mean)) {
+    row.marker(s.moments.mean, symbol::tall_bar, band_mean_colour);
+  }
 }
 
 // ---- The pages.

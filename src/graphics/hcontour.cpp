@@ -12,7 +12,6 @@ constexpr int most_points = 256;
 constexpr int default_resolution = 80, least_resolution = 20, greatest_resolution = 32766;
 constexpr int max_marker_size = 36, max_backcolour = 19;
 constexpr int map_font = 10;
-constexpr int square = 5;
 
 enum class shading { plain, error_diffusion, ordered_dither };
 enum class legend_place { none, top_left, bottom_left, top_right, bottom_right, beside };
@@ -24,8 +23,8 @@ struct hcontour_options {
   bool equal_counts;
   int marker_size;
   legend_place legend;
-  std::vector<int> colours;  // of the bands
-  value_range x_taken, y_taken;
+  std::vector<int> colours;                               // of the bands
+  axis_bound x_minimum, x_maximum, y_minimum, y_maximum;  // of the rows taken
   frame_options frame;
 };
 
@@ -47,8 +46,10 @@ hcontour_options read_options(const array_handle& data) {
   o.frame.font = arg_font(map_font);
   o.colours = arg_int_list("colour", any_count, 0, max_colour, {1, 2, 3});
   o.frame.backcolour = arg_backcolour(max_backcolour);
-  o.x_taken = {arg_real("xminimum", val_date_base), arg_real("xmaximum", val_code_base)};
-  o.y_taken = {arg_real("yminimum", val_date_base), arg_real("ymaximum", val_code_base)};
+  o.x_minimum = arg_bound("xminimum");
+  o.x_maximum = arg_bound("xmaximum");
+  o.y_minimum = arg_bound("yminimum");
+  o.y_maximum = arg_bound("ymaximum");
   o.frame.heading = arg_text("heading");
   o.frame.subhead = arg_text("subhead");
   o.frame.labels = arg_labels();
@@ -76,12 +77,11 @@ struct point_set {
 point_set select_points(const array_handle& data, const hcontour_options& o) {
   const scratch<value> x = arr_column(data, o.x_column), y = arr_column(data, o.y_column);
   const scratch<value> z = arr_column(data, o.z_column);
-  const auto is_taken = [](value v, value_range taken) {
-    return val_is_number(v) && v >= taken.low && v <= taken.high;
-  };
   point_set set;
   for (int i = 0; i < data.rows; ++i) {
-    if (!is_taken(x[i], o.x_taken) || !is_taken(y[i], o.y_taken) || !val_is_number(z[i])) continue;
+    const bool is_taken = gr_is_within(x[i], o.x_minimum, o.x_maximum) &&
+                          gr_is_within(y[i], o.y_minimum, o.y_maximum) && val_is_number(z[i]);
+    if (!is_taken) continue;
     set.points.push_back({x[i], y[i], z[i]});
     set.x.include(x[i]);
     set.y.include(y[i]);
@@ -193,7 +193,7 @@ void draw_cells(plotter& device, const hcontour_options& o, const band_map& map,
       if (o.shade == shading::plain) {
         device.fill_box({x - hx, y - hy, x + hx, y + hy}, colour);
       } else {
-        device.marker({x, y}, square, colour, o.marker_size);
+        device.marker({x, y}, symbol::square, colour, o.marker_size);
       }
     }
   }

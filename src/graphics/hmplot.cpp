@@ -1,10 +1,9 @@
 // hmplot: every pair of some columns as a scatter plot, in a square of panels.
-#include <numeric>
-
 #include "graphics/commands.h"
 #include "graphics/frame.h"
 #include "runtime/arguments.h"
 #include "runtime/groups.h"
+#include "store/selection.h"
 #include "store/strings.h"
 
 namespace durvomat {
@@ -12,7 +11,6 @@ namespace {
 
 constexpr int most_columns = 7;
 constexpr int most_columns_with_large_markers = 4;
-constexpr int circle = 0;
 
 struct hmplot_options {
   std::vector<int> columns;
@@ -23,9 +21,7 @@ struct hmplot_options {
 
 hmplot_options read_options(const array_handle& data) {
   hmplot_options o;
-  std::vector<int> all_columns(data.cols);
-  std::iota(all_columns.begin(), all_columns.end(), 1);
-  o.columns = arg_int_list("xcolumns", any_count, 1, data.cols, all_columns);
+  o.columns = arg_int_list("xcolumns", any_count, 1, data.cols, one_to(data.cols));
   const bool are_few = std::ssize(o.columns) <= most_columns_with_large_markers;
   o.size = arg_int("size", 1, data.cols, are_few ? 2 : 1);
   o.colour_column = arg_column("colour", data, no_column);
@@ -92,7 +88,7 @@ void draw_panel(plot_frame& frame, rectangle panel, std::span<const value> x,
   frame.device.box(body);
   for (std::size_t i = 0; i < x.size(); ++i) {
     if (!val_is_number(x[i]) || !val_is_number(y[i])) continue;
-    frame.device.marker(scale.at(x[i], y[i]), circle, gr_row_colour(colours[i]), size);
+    frame.device.marker(scale.at(x[i], y[i]), symbol::circle, gr_row_colour(colours[i]), size);
   }
 }
 

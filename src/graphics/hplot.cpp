@@ -93,9 +93,7 @@ axis_bound on_axis(axis_bound bound, const axis_options& axis) {
 scratch<value> coordinates(const array_handle& data, const axis_options& axis) {
   scratch<value> cells = arr_column(data, axis.column);
   for (value& v : cells) {
-    const bool is_kept = val_is_number(v) && v >= axis.minimum.given.value_or(v) &&
-                         v <= axis.maximum.given.value_or(v);
-    v = is_kept ? axis.transform()(v) : val_missing_value;
+    v = gr_is_within(v, axis.minimum, axis.maximum) ? axis.transform()(v) : val_missing_value;
   }
   return cells;
 }

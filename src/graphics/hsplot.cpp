@@ -45,10 +45,7 @@ hsplot_options read_options(const array_handle& data) {
   o.x_minimum = arg_bound("xminimum");
   o.y_maximum = arg_bound("ymaximum");
   o.y_minimum = arg_bound("yminimum");
-  o.frame.xtitle = arg_text("xtitle");
-  o.frame.ytitle = arg_text("ytitle");
-  o.frame.heading = arg_text("heading");
-  o.frame.subhead = arg_text("subhead");
+  arg_titles(o.frame);
   o.frame.font = arg_font();
   o.colours = arg_int_list("colour", any_count, 0, max_colour);
   o.frame.backcolour = arg_backcolour();

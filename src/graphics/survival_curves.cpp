@@ -41,8 +41,9 @@ scratch<survival_curve> gr_survival_curves(
 }
 
 risk_count gr_number_at_risk(const survival_curve& curve, double time) {
+  const double earliest = time - 1e-13 * std::abs(time);  // a tick at 3 * 0.2 lies above 0.6
   for (const survival_row& row : curve.rows) {
-    if (row.time >= time) return {row.at_risk, false};
+    if (row.time >= earliest) return {row.at_risk, false};
   }
   const survival_row& last = curve.rows.back();
   if (!val_is_number(last.at_risk)) return {val_missing_value, true};

@@ -48,7 +48,7 @@ const char* err_status() noexcept {
 }
 
 void err_report_failure(const failure& failed, int line_number) {
-  ignoring_failure(gr_close_plot);
+  ignoring_failure(gr_close_device);  // the plot is finished as it stands
   add_record("FAIL", static_cast<int>(failed.code()), failed.what());
   status().has_failure = true;
 

@@ -84,7 +84,7 @@ TEST(Axes, CoverAnyRange) {
     const int length = between(8, trial % 2 ? 40 : 11000);
 
     const axis_record axis = gr_axis_scale({{low, high}, length, between(4, 120), between(0, 7)});
-    ASSERT_TRUE(axis.bottom <= low + slack && axis.top >= high && axis.length <= length &&
+    ASSERT_TRUE(axis.bottom <= low && axis.top >= high && axis.length <= length &&
                 axis.spacing() > 0 && axis.spacing() % axis.subdivisions == 0 &&
                 std::isfinite(axis.scale) && axis.scale > 0)
         << low << " to " << high << " in " << length;

@@ -176,9 +176,22 @@ TEST_F(Devices, WriteReadableFilesWhateverIsDrawn) {
       for (int symbol = 0; symbol <= 9; ++symbol) d.marker({300, 300}, symbol, 25, INT_MAX);
       d.polygon({{{INT_MIN, 5}, {INT_MAX, INT_MAX}, {200, 200}}}, INT_MAX);
       d.box({INT_MAX, INT_MAX, INT_MIN, INT_MIN});
+      d.fill_box({200, 200, 300, 300}, INT_MAX);
     });
     expect_readable(type);
   }
+}
+
+// The sheet is 792 x 612 points, and a dot falls on every half point, both edges included.
+TEST_F(Devices, SetEveryPclDotThatIsOnTheSheet) {
+  const auto dots = [](point from, point to) {
+    return occurrences(bytes_of(device_type::pcl, [&](plotter& d) { d.line(from, to, 1); }), "0P");
+  };
+  EXPECT_EQ(dots({-9000, 5}, {9000, 5}), 1585);
+  EXPECT_EQ(dots({9000, 5}, {-9000, 5}), 1585);
+  EXPECT_EQ(dots({9000, 9000}, {-9000, -9000}), 1225);
+  EXPECT_EQ(dots({5, -9000}, {6, 9000}), 1225);
+  EXPECT_EQ(dots({-9000, 5}, {5, -9000}), 0);
 }
 
 TEST_F(Devices, AreOpenOnlyWithATypeAndAFile) {

@@ -62,6 +62,13 @@ TEST_F(Hboxplot, EverythingIsCutAtTheAxis) {
   chart.expect_at(chart.level_strokes_on(y), {11, 12});
 }
 
+// The axis starts at 17 * 0.1, which is more than 1.7.
+TEST_F(Hboxplot, TheLeastValueIsOnTheAxisInDoublePrecision) {
+  use_double_precision();
+  set("$x", {{1.7}, {1.95}, {2}, {2}, {2.05}, {2.1}});
+  EXPECT_EQ(picture_of("hboxplot($x)").circles.size(), 1u);
+}
+
 // Rows of 24 points start at 8, and above 504 - 2 * 16 - 36: 18 to a page.
 TEST_F(Hboxplot, ContinuesOnNumberedPages) {
   grid rows{std::vector(40, 1.0), std::vector(40, 2.0)};

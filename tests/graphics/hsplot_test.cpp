@@ -100,6 +100,12 @@ TEST_F(Hsplot, SubtractsTheLastRowsAndLeavesOutNegativeCounts) {
   EXPECT_THAT(at_risk("hsplot($x, nrisk=4, maximum=1)"), ElementsAre("9 1 1 -1 -1"));
 }
 
+TEST_F(Hsplot, CountsARowAtItsTickInDoublePrecision) {
+  use_double_precision();
+  set("$x", {{1, 0.4, 0.75, 4}, {1, 0.6, 0.5, 3}, {1, 0.8, 0.25, 2}, {1, 1, 0, 1}});
+  EXPECT_THAT(at_risk("hsplot($x, nrisk=4)"), ElementsAre("4 4 4 3 2 1"));
+}
+
 TEST_F(Hsplot, ListsSeveralGroupsInOrder) {
   run("$x := ('b', 1, 0.5; 'a', 1, 0.5; 7, 5, 0.5)");
   const picture p = picture_of("hsplot($x, legend=3)");

@@ -25,9 +25,6 @@ void gr_open_device(const device_request& request);
 // fails (error 40), so nothing can ever be drawn behind a trailer.
 void gr_close_device();
 
-// After a failure: the plot is finished as it stands, and the file is complete.
-inline void gr_close_plot() { gr_close_device(); }
-
 // Hands everything drawn so far to the system.
 void gr_flush_device();
 

@@ -21,21 +21,6 @@ constexpr int base_colour(int colour) {
   return is_filled(colour) ? std::min(colour, max_colour) - first_filled_colour : colour;
 }
 
-// The plotting symbols. Any other number is a circle.
-namespace symbol {
-enum : int {
-  diamond = 1,
-  turned_diamond,
-  ellipse,
-  turned_ellipse,
-  square,
-  tall_bar,
-  wide_bar,
-  right_chevron,
-  left_chevron,
-};
-}
-
 constexpr bool is_control(char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7F'; }
 
 // For the formats in which a control character would be obeyed and cannot be escaped.

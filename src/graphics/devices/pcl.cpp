@@ -23,7 +23,24 @@ constexpr std::uint16_t dash_masks[] = {0xffff, 0xffff, 0xcccc, 0x6f6f, 0x2f2f, 
 constexpr int patterns = 12, hatch_patterns = 7;  // the others are shades
 constexpr int smallest_bold_size = 13;
 
-constexpr int sign(int n) { return (n > 0) - (n < 0); }
+// One coordinate of a dotted line.
+struct stepping {
+  int start, distance;
+
+  // It moves on only when it is more than a whole unit behind i / steps of the distance.
+  int after(int i, int steps) const {
+    if (distance == 0 || i == 0) return start;
+    const int moved = static_cast<int>((std::int64_t{i} * std::abs(distance) - 1) / steps);
+    return distance > 0 ? start + moved : start - moved;
+  }
+
+  // Of the coordinate that moves at every step: before the first of these steps and after the last
+  // it is not between 0 and the limit.
+  std::pair<int, int> unit_steps_within(int limit) const {
+    return distance > 0 ? std::pair{-start, limit - start + 1}
+                        : std::pair{start - limit, start + 1};
+  }
+};
 
 class pcl_driver final : public plotter {
  public:
@@ -81,7 +98,7 @@ class pcl_driver final : public plotter {
   void draw_filled_box(rectangle edges, int pattern) override {
     const rectangle r = without_negative_part(edges);
     if (!move_to_corner(r)) return;
-    const int k = std::max(pattern + 1, 0) % patterns;
+    const int k = pattern < 0 ? 0 : (pattern % patterns + 1) % patterns;
     if (k < hatch_patterns) {
       print("\033*c{}g{}0h{}0v3P", k, r.width(), r.height());
     } else {
@@ -127,29 +144,21 @@ class pcl_driver final : public plotter {
     return r.width() >= 0 && r.height() >= 0 && move_cursor({r.left, r.top});
   }
 
-  // A digital differential analyser in steps of half a point.
+  // A digital differential analyser in steps of half a point. Only the steps that can fall on the
+  // sheet are taken, since a line may be 40 times as long as that.
   void dotted_line(point from, point to, std::uint16_t mask) {
     const rectangle sheet{0, 0, 2 * (landscape_ ? sheet_length : sheet_breadth),
                           2 * (landscape_ ? sheet_breadth : sheet_length)};
-    point dot{2 * from.x, 2 * from.y};
-    const rectangle extent = spanned_by(dot, {2 * to.x, 2 * to.y});
-    if (extent.right < 0 || extent.left > sheet.right) return;
-    if (extent.bottom < 0 || extent.top > sheet.bottom) return;
-
-    const int steps = std::max(extent.width(), extent.height());
-    point error{0, 0};
-    const auto advance = [steps](int& position, int& lag, int distance, int direction) {
-      lag += distance;
-      if (lag <= steps) return;
-      lag -= steps;
-      position += direction;
-    };
-    for (int i = 0; i <= steps; ++i) {
+    const stepping across{2 * from.x, 2 * (to.x - from.x)}, down{2 * from.y, 2 * (to.y - from.y)};
+    const int steps = std::max(std::abs(across.distance), std::abs(down.distance));
+    const auto [first, last] = std::abs(across.distance) == steps
+                                   ? across.unit_steps_within(sheet.right)
+                                   : down.unit_steps_within(sheet.bottom);
+    for (int i = std::max(first, 0); i <= std::min(last, steps); ++i) {
+      const point dot{across.after(i, steps), down.after(i, steps)};
       if ((mask & (0x8000 >> i % 16)) != 0 && sheet.contains(dot)) {
         print("\033&a{}h{}V\033*c5h5v0P", 5 * dot.x, 5 * dot.y);
       }
-      advance(dot.x, error.x, extent.width(), sign(to.x - from.x));
-      advance(dot.y, error.y, extent.height(), sign(to.y - from.y));
     }
   }
 

@@ -18,6 +18,22 @@ inline constexpr int plain_colour = 0;  // solid black on most devices
 inline constexpr int first_filled_colour = 20;
 inline constexpr int max_colour = 36;
 
+// The plotting symbols. Any other number is a circle too.
+namespace symbol {
+enum : int {
+  circle,
+  diamond,
+  turned_diamond,
+  ellipse,
+  turned_ellipse,
+  square,
+  tall_bar,
+  wide_bar,
+  right_chevron,
+  left_chevron,
+};
+}
+
 // From the axis into the plot.
 enum class tick_kind { short_up, short_right, long_up, long_right };
 
