@@ -6,7 +6,6 @@
 
 #include "numeric/distributions.h"
 #include "numeric/moments.h"
-#include "runtime/settings.h"
 
 namespace durvomat {
 namespace {

@@ -29,6 +29,10 @@ constexpr int first_test_of_main_fit = 4;
 // A scale below this share of the responses' size is rounding error: the fit is exact.
 constexpr double least_relative_scale = 1e-11;
 
+// The tolerance is a share of the log-likelihood, but of no more than this: what a change means in
+// standard errors does not grow with the rows.
+constexpr double largest_likelihood_size = 500;
+
 struct creg_options {
   model_terms terms;
   int status;
@@ -178,7 +182,8 @@ class censored_fit {
   // still on its way.
   bool has_settled(double previous) const {
     const double tolerance = cmd_settings.tolerance;
-    return std::abs(log_likelihood_ - previous) <= tolerance * std::abs(log_likelihood_) &&
+    const double size = std::min(std::abs(log_likelihood_), largest_likelihood_size);
+    return std::abs(log_likelihood_ - previous) <= tolerance * size &&
            std::abs(scale_ - former_scale_) <= std::sqrt(tolerance) * scale_;
   }
 

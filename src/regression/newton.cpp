@@ -16,6 +16,10 @@ constexpr double heaviest_damping = 1e20;
 // A pivot below this share of its diagonal element is the rounding error of the sums.
 constexpr double least_pivot_share = 1e-13;
 
+// U' inverse(I) U is the squared distance to the maximum in standard errors, so its limit must not
+// grow with the rows as -2 log-likelihood does. At the default tolerance this allows 0.03 of one.
+constexpr double largest_deviance = 100;
+
 scratch<double> newton_step(const likelihood_point& at, double lambda,
                             const newton_policy& policy) {
   matrix damped = at.information;
@@ -91,7 +95,8 @@ newton_policy reg_relative_policy() {
   return {
       .settled = [=](double now,
                      double previous) { return std::abs(1 - now / previous) < tolerance; },
-      .decrement_limit = [=](double now) { return tolerance * -2 * now; },
+      .decrement_limit =
+          [=](double now) { return tolerance * std::min(-2 * now, largest_deviance); },
   };
 }
 

@@ -92,7 +92,8 @@ struct newton_policy {
 };
 
 // The default policy, with both tests relative: the `tolerance` setting bounds the change of the
-// log-likelihood as a share of itself, and U' inverse(I) U as a share of -2 log-likelihood.
+// log-likelihood as a share of itself, and U' inverse(I) U as a share of -2 log-likelihood, or of
+// 100 if that is less.
 newton_policy reg_relative_policy();
 
 // Iterates from state.b until the fit converges (true) or state.iteration passes the limit. A

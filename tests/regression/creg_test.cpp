@@ -60,6 +60,18 @@ TEST_P(Creg, DoesNotStopWhereTwoLikelihoodsAgreeByChance) {
   EXPECT_NEAR(table.at(4).at(1), 525.006, 0.1);
 }
 
+TEST_P(Creg, ManyRowsDoNotStopTheFitEarly) {
+  grid rows;
+  for (int i = 1; i <= 30000; ++i) {
+    const double x = i % 101, y = i * 7919 % 1009 + x;
+    rows.push_back({std::min(y, 350.0), x, y < 350 ? 1.0 : 0.0});
+  }
+  set("$d", rows);
+  const grid table = eval("creg($d, x=2, status=3, data=1)");
+  EXPECT_NEAR(table.at(0).at(1), 420.703, 0.02);
+  EXPECT_NEAR(table.at(2).at(1), 142102.38, 0.1);
+}
+
 // The maximum by R's optim, with pnorm(log.p = TRUE).
 TEST_P(Creg, SurvivesARowFarInTheTail) {
   grid rows{{100, 0}};
