@@ -6,6 +6,7 @@
 #include "graphics/axis.h"
 #include "numeric/distributions.h"
 #include "numeric/lu.h"
+#include "regression/model_data.h"
 #include "runtime/arguments.h"
 #include "runtime/groups.h"
 #include "runtime/output.h"
@@ -90,15 +91,11 @@ struct survival_sample {
   int groups() const { return static_cast<int>(group_values.size()); }
 };
 
-scratch<value> column_or_ones(const array_handle& data, int column) {
-  return column == no_column ? scratch<value>(data.rows, 1) : arr_column(data, column);
-}
-
 survival_sample km_prepare(const array_handle& data, const km_options& options) {
   scratch<value> times = arr_column(data, options.time_column);
-  scratch<value> groups = column_or_ones(data, options.group_column);
+  scratch<value> groups = reg_column_or_ones(data, options.group_column);
   const scratch<value> statuses = arr_column(data, options.status_column);
-  const scratch<value> weights = column_or_ones(data, options.weight_column);
+  const scratch<value> weights = reg_column_or_ones(data, options.weight_column);
 
   survival_sample sample;
   std::size_t kept = 0;
@@ -165,9 +162,13 @@ struct risk_table {
 
 // A weighted sum over the failure times of observed less expected failures, in every group but the
 // last, and its covariance matrix.
+//
+// n_k sums the weights of the cases of group k that have yet to leave. So the sum over the times of
+// v n_j n_k is gathered case by case as they leave, from the running sums of v n_j, and a time
+// costs as much as there are groups, not their square.
 class rank_test {
  public:
-  explicit rank_test(int df) : score_(df), variance_(df, df) {}
+  explicit rank_test(int df) : score_(df), running_sums_(df), variance_(df, df) {}
 
   void add(const risk_table& risk, case_span tied, double failures, double weight) {
     const int df = variance_.rows();
@@ -180,16 +181,22 @@ class rank_test {
     if (total <= 1) return;
     const double v =
         weight * weight * failures * (total - failures) / (total * total * (total - 1));
-    for (int k = 0; k < df; ++k) {
-      vec_add_scaled(variance_.col(k), -v * at_risk[k], at_risk);
-      variance_(k, k) += v * at_risk[k] * total;
+    vec_add_scaled(running_sums_, v, at_risk);
+    for (int k = 0; k < df; ++k) variance_(k, k) += v * at_risk[k] * (total - at_risk[k]);
+  }
+
+  // For every case, once its time has been added.
+  void leave(const survival_case& c) {
+    if (c.group == variance_.rows()) return;
+    for (int j = 0; j < variance_.rows(); ++j) {
+      if (j != c.group) variance_(j, c.group) -= c.weight * running_sums_[j];
     }
   }
 
   double chi_square() const { return vec_dot(score_, arr_mul_vec(mat_inverse(variance_), score_)); }
 
  private:
-  scratch<double> score_;
+  scratch<double> score_, running_sums_;
   matrix variance_;
 };
 
@@ -215,7 +222,11 @@ equality_tests test_equality(const survival_sample& sample) {
       logrank.add(risk, tied, here.failures, 1);
       peto.add(risk, tied, here.failures, pooled_survival);
     }
-    for (const survival_case& c : tied) risk.at_risk[c.group] -= c.weight;
+    for (const survival_case& c : tied) {
+      risk.at_risk[c.group] -= c.weight;
+      logrank.leave(c);
+      peto.leave(c);
+    }
     risk.total -= here.cases;
   }
   return {df, logrank.chi_square(), peto.chi_square()};
