@@ -1,8 +1,11 @@
 #include "regression/cox_curves.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <ranges>
+#include <utility>
 
 namespace durvomat {
 namespace {
@@ -52,13 +55,53 @@ scratch<double> curve_risks(const cox_risk_sets& sets, std::span<const double> b
   return risks;
 }
 
-double mean_survival(double log_baseline, std::span<const double> risks) {
-  if (log_baseline == 0) return 1;
-  err_check_interrupt();
-  double sum = 0;
-  for (const double risk : risks) sum += std::exp(log_baseline * risk);
-  return sum / static_cast<double>(risks.size());
-}
+// The mean of exp(-H r) over the risks r, for cumulative hazards H that do not fall.
+//
+// A pass over the risks for every H would be quadratic in the rows, so one pass serves all H from
+// T / 2 to T. With s = r - min r and d = 1 - H / T,
+//   mean exp(-H s) = sum over k of P_k d^k,   P_k = mean exp(-T s) (T s)^k / k!.
+// The P_k are Poisson probabilities and d <= 1/2, so the terms from the k-th on add less than 2^-k
+// to a sum that is at least 1 / rows: the series is exact to rounding.
+class mean_survival {
+ public:
+  explicit mean_survival(scratch<double> risks)
+      : risks_(std::move(risks)), least_risk_(std::ranges::min(risks_)) {}
+
+  double at(double hazard) {
+    if (hazard == 0) return 1;
+    const double best_survival = std::exp(-hazard * least_risk_);
+    if (risks_.size() == 1 || best_survival == 0) return best_survival;
+    if (hazard > top_) expand_at(2 * hazard);
+    const double d = 1 - hazard / top_;
+    double sum = 0;
+    for (const double p : poisson_sums_ | std::views::reverse) sum = sum * d + p;
+    return best_survival * sum / static_cast<double>(risks_.size());
+  }
+
+ private:
+  static constexpr int terms = 72;
+  static constexpr double negligible =
+      1e-60;  // a row whose terms start below it has exp(-H s) < 1e-30
+
+  void expand_at(double top) {
+    err_check_interrupt();
+    top_ = top;
+    poisson_sums_.fill(0);
+    for (const double risk : risks_) {
+      const double mean = top * (risk - least_risk_);
+      double p = std::exp(-mean);
+      for (int k = 0; k < terms && p > negligible; ++k) {
+        poisson_sums_[k] += p;
+        p *= mean / (k + 1);
+      }
+    }
+  }
+
+  scratch<double> risks_;
+  double least_risk_;
+  double top_ = 0;
+  std::array<double, terms> poisson_sums_{};
+};
 
 scratch<curve_point> survival_points(const cox_risk_sets& sets, const cox_solution& fit,
                                      const curve_request& request, int curves) {
@@ -71,12 +114,12 @@ scratch<curve_point> survival_points(const cox_risk_sets& sets, const cox_soluti
       given.push_back(arr_get(*request.values, c, j));
     }
     for (int k = 0; k < strata; ++k) {
-      const scratch<double> risks = curve_risks(sets, fit.all.b, k, given, request);
+      mean_survival mean(curve_risks(sets, fit.all.b, k, given, request));
       const int number = request.joins_strata ? c : (c - 1) * strata + k + 1;
       const double start = request.joins_strata && k > 0 ? points.back().survival : 1;
       double survival = start;
       for (int g = sets.strata[k].first_group; g < sets.strata[k].end_group; ++g) {
-        if (sets.groups[g].failures() > 0) survival = start * mean_survival(baseline[g], risks);
+        if (sets.groups[g].failures() > 0) survival = start * mean.at(-baseline[g]);
         points.push_back({number, sets.groups[g].time, survival});
       }
     }

@@ -98,6 +98,17 @@ TEST_P(Cox, NearlyCollinearCovariatesDoNotStopTheFitEarly) {
                          {{5.14266, 1.67414}, {-5.12565, 1.67462}}, 5e-3));
 }
 
+TEST_P(Cox, ManyFailuresDoNotStopTheFitEarly) {
+  grid rows;
+  for (int i = 1; i <= 30000; ++i) {
+    rows.push_back(
+        {1.0 * (i % 101), i * 7919 % 30011 + 40.0 * (i % 7), 1, 1.0 * (i % 101 + i % 7)});
+  }
+  set("$d", rows);
+  EXPECT_FIGURES(part("coxreg($d, x=(1,4), data=1)", {1, 2}, {2}), {{0.00933888}, {-0.00932563}},
+                 1e-3);
+}
+
 // coxph on two stacked copies of the data.
 TEST_P(Cox, CompetingRisks) {
   const std::string model = "(melanoma_causes, x=1, compete=3";
@@ -178,6 +189,22 @@ TEST_P(Cox, SurvivalCurves) {
   expect_rows(model + "residual=1, sc=$at)", {5, 52}, {{1, 329, 0.834870}, {2, 1227, 0.123348}});
   expect_rows("scox(ovarian, y=1, status=2, x=3, strata=5, sc=60)", {1, 13, 14, 26},
               {{1, 59, 0.958201}, {1, 1106, 0.076665}, {2, 353, 0.898124}, {2, 1227, 0.391412}});
+}
+
+TEST_P(Cox, AveragesTheCurveOverManyRowsWithDistinctTimes) {
+  grid rows;
+  for (int i = 1; i <= 30000; ++i) {
+    const double x = i % 101, time = i * 7919 % 30011;
+    rows.push_back({x, x < 50 ? 4 * time + 1 : 2 * time, 1});
+  }
+  set("$d", rows);
+  EXPECT_FIGURES(part("coxreg($d, x=1, residual=1)", {1, 1000, 15000, 29000, 29990}, {1, 2, 3}),
+                 {{1, 4, 0.9999667},
+                  {1, 2668, 0.9667364},
+                  {1, 39880, 0.5099296},
+                  {1, 111945, 0.03411347},
+                  {1, 119953, 0.0009359102}},
+                 1e-3);
 }
 
 TEST_P(Cox, HazardCurves) {
