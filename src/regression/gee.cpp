@@ -96,7 +96,7 @@ gee_options read_options(const array_handle& data, model_mode mode) {
 // Its rows are in the order of the groups, and in the data's order within each.
 struct grouped_data : model_data {
   family link;
-  scratch<row_group> groups;   // those that have a model row
+  scratch<row_run> groups;     // those that have a model row
   scratch<int> group_numbers;  // their positions, from 1, among all groups of the data
   int data_groups;
 
@@ -148,8 +148,8 @@ grouped_data prepare(const array_handle& data, const gee_options& options) {
   return cases;
 }
 
-void check_equal_sizes(std::span<const row_group> groups) {
-  const auto unequal = std::ranges::adjacent_find(groups, std::not_equal_to(), &row_group::size);
+void check_equal_sizes(std::span<const row_run> groups) {
+  const auto unequal = std::ranges::adjacent_find(groups, std::not_equal_to(), &row_run::size);
   if (unequal != groups.end()) {
     err_raise(error_code::general, "Unequal block sizes (" + std::to_string(unequal[0].size) + ' ' +
                                        std::to_string(unequal[1].size) + "), unable to estimate");
@@ -191,11 +191,11 @@ struct fitted_rows {
 };
 
 // The rows outside the groups keep zeros, and so add nothing to any sum.
-fitted_rows fitted_at(const grouped_data& cases, std::span<const row_group> groups,
+fitted_rows fitted_at(const grouped_data& cases, std::span<const row_run> groups,
                       std::span<const double> b) {
   const scratch<double> predictors = arr_mul_vec(cases.x, b), zeros(cases.n());
   fitted_rows rows{zeros, zeros, zeros};
-  for (const row_group& group : groups) {
+  for (const row_run& group : groups) {
     for (int i = group.first; i < group.first + group.size; ++i) {
       const double eta = predictors[i];
       if (!val_is_number(eta) || (cases.link != family::linear && eta > largest_predictor)) {
@@ -230,7 +230,7 @@ struct equations {
 // With Z = diag(deviations) X, group c adds u_c = Z' inverse(R) r to the score and Z' inverse(R) Z
 // to the information. For correlated counts both are divided by the scale, which matters only to
 // the test of convergence.
-equations equations_at(const grouped_data& cases, std::span<const row_group> groups,
+equations equations_at(const grouped_data& cases, std::span<const row_run> groups,
                        const correlation_model& model, std::span<const double> b) {
   fitted_rows rows = fitted_at(cases, groups, b);
   working_correlation correlation(model, groups, rows.residuals);
@@ -239,7 +239,7 @@ equations equations_at(const grouped_data& cases, std::span<const row_group> gro
   const double divisor = scaled ? correlation.scale() : 1;
   const auto decorrelate = [&](std::span<double> column) {
     err_check_interrupt();
-    for (const row_group& group : groups) correlation.solve(group.of(column));
+    for (const row_run& group : groups) correlation.solve(group.of(column));
     for (double& v : column) v /= divisor;
   };
 
@@ -252,7 +252,7 @@ equations equations_at(const grouped_data& cases, std::span<const row_group> gro
   decorrelate(solved_r);
   for (int j = 0; j < z.cols(); ++j) {
     decorrelate(solved_z.col(j));
-    for (int c = 0; const row_group& group : groups) {
+    for (int c = 0; const row_run& group : groups) {
       group_scores(c++, j) = vec_dot(group.of(z.col(j)), group.of(std::span(solved_r)));
     }
   }
@@ -299,7 +299,7 @@ double sum_of_magnitudes(std::span<const double> x) {
 // Fisher's scoring on some of the groups, with a damping that dies away.
 struct scoring {
   const grouped_data& cases;
-  std::span<const row_group> groups;
+  std::span<const row_run> groups;
   double tolerance;  // for each coefficient
   scratch<double> b;
   double lambda = 0;
@@ -364,7 +364,7 @@ gee_fit fit_model(const gee_options& options, const grouped_data& cases,
 scratch<double> coefficients_without(int group, const gee_options& options,
                                      const grouped_data& cases, const correlation_model& model,
                                      const gee_fit& fit) {
-  scratch<row_group> others = cases.groups;
+  scratch<row_run> others = cases.groups;
   others.erase(others.begin() + group);
   scoring refit{cases, others, options.tolerance, fit.reported.b};
   for (int step = 0; step < options.fit.influence; ++step) {

@@ -12,7 +12,7 @@ namespace {
 // The residuals of the groups, and the moment estimators of their variance and covariances.
 struct grouped_residuals {
   const correlation_model& model;
-  std::span<const row_group> groups;
+  std::span<const row_run> groups;
   std::span<const double> residuals;
 
   double group_count() const { return static_cast<double>(groups.size()); }
@@ -25,7 +25,7 @@ struct grouped_residuals {
   // The sum of r^2 over n - k; pooled, the mean of the groups' mean squares.
   double variance() const {
     double sum = 0, n = 0;
-    for (const row_group& group : groups) {
+    for (const row_run& group : groups) {
       const std::span r = group.of(residuals);
       sum += vec_dot(r, r) / (model.pool ? group.size : 1);
       n += group.size;
@@ -37,7 +37,7 @@ struct grouped_residuals {
   // divided by the number of all pairs less 2 k; pooled, it is the mean of the groups' means.
   double common_covariance() const {
     double sum = 0, all_pairs = 0;
-    for (const row_group& group : groups) {
+    for (const row_run& group : groups) {
       if (group.size == 1) continue;
       const std::span r = group.of(residuals);
       const double total = std::reduce(r.begin(), r.end()), pairs = group.size * (group.size - 1.0);
@@ -52,7 +52,7 @@ struct grouped_residuals {
   double lagged_covariance(int lag) const {
     double sum = 0;
     bool has_pairs = false;
-    for (const row_group& group : groups) {
+    for (const row_run& group : groups) {
       if (group.size <= lag) continue;
       const std::span r = group.of(residuals);
       sum += vec_dot(r.subspan(lag), r) / (group.size - lag);
@@ -98,12 +98,12 @@ void solve_exchangeable(double rho, std::span<double> y) {
 
 }  // namespace
 
-int largest_size(std::span<const row_group> groups) {
-  return std::ranges::max(groups, {}, &row_group::size).size;
+int largest_size(std::span<const row_run> groups) {
+  return std::ranges::max(groups, {}, &row_run::size).size;
 }
 
 working_correlation::working_correlation(const correlation_model& model,
-                                         std::span<const row_group> groups,
+                                         std::span<const row_run> groups,
                                          std::span<const double> residuals)
     : structure_(model.structure) {
   if (groups.empty()) err_raise(error_code::insufficient_rows);

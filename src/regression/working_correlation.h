@@ -18,7 +18,7 @@ enum class correlation_structure {
 };
 
 // Consecutive rows of the model data.
-struct row_group {
+struct row_run {
   int first, size;
 
   template <class T>
@@ -27,7 +27,7 @@ struct row_group {
   }
 };
 
-int largest_size(std::span<const row_group> groups);
+int largest_size(std::span<const row_run> groups);
 
 struct correlation_model {
   correlation_structure structure = correlation_structure::independence;
@@ -41,7 +41,7 @@ class working_correlation {
  public:
   // From the standardised residuals of those groups, which for an unspecified structure are all of
   // one size. Error 20 when they are too few for the coefficients, error 56 when R is singular.
-  working_correlation(const correlation_model& model, std::span<const row_group> groups,
+  working_correlation(const correlation_model& model, std::span<const row_run> groups,
                       std::span<const double> residuals);
 
   // The variance of the residuals, phi.
