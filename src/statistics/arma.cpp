@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -116,12 +115,14 @@ scratch<double> starting_values(const arma_options& options) {
   return parameters;
 }
 
-// The search takes its first step as if the criterion had a curvature of 1, so a series in extreme
-// units has its criterion measured against its own sum of squares.
+// The search starts from a curvature of 1; the true one is about twice the series' sum of squares.
+// When that is near 1 or less, the search ends before it has learnt the curvature, and the standard
+// errors are wrong; when it is vast, the factors of the Hessian lose their rank. A series in such
+// units has its criterion rescaled.
 double criterion_unit(const working_series& series) {
-  constexpr double least_ordinary = 1e-3, greatest_ordinary = 1e15;
+  constexpr double least_ordinary = 100, typical = 1e4, greatest_ordinary = 1e9;
   const double squares = vec_dot(series.w, series.w);
-  return squares < least_ordinary || squares > greatest_ordinary ? squares : 1;
+  return squares < least_ordinary || squares > greatest_ordinary ? squares / typical : 1;
 }
 
 bool have_settled(std::span<const double> parameters, std::span<const double> previous) {
@@ -202,7 +203,7 @@ table coefficient_table(const working_series& series, const arma_fit& fit,
   };
   if (options.with_constant) {
     const std::span ar = std::span(fit.parameters).first(options.ar.size());
-    const double share = 1 - std::accumulate(ar.begin(), ar.end(), 0.0);
+    const double share = 1 - vec_sum(ar);
     const double variance = variance_of_mean(model_of(fit.parameters, options), series.size());
     add_coefficient("Const", share * series.mean, share * fit.s * std::sqrt(variance));
   }

@@ -54,6 +54,17 @@ TEST_F(Arma, TheUnitsDoNotMatter) {
   }
 }
 
+// With many parameters the search has much curvature to learn.
+TEST_F(Arma, TheUnitsDoNotMatterToALongModel) {
+  load("Nile");
+  for (const std::string unit : {"1e-4", "1", "1e3"}) {
+    const grid table = eval("arma(Nile * " + unit + ", ar=(1,,13), data=1)");
+    EXPECT_TRUE(cells_near({table.at(1), table.at(13)},
+                           {{any, 0.37452, 0.099624, any}, {any, 0.054654, 0.11072, any}}, 0.004))
+        << unit;
+  }
+}
+
 TEST_F(Arma, PrintsTheCoefficientsAndTheTestsOfTheResiduals) {
   load("lh");
   // R: Box.test(residuals, k, "Ljung", fitdf = 1)
