@@ -20,10 +20,11 @@ constexpr int rows_per_label = 2;
 constexpr int lags_per_crossing = 10;
 constexpr int label_width = 7;
 constexpr double flat_margin = 0.2;
+constexpr double slack = 1e-9;  // a share of a figure that covers its rounding error
 
 // Rows count from the axis, upward. Cuts toward zero, but not for a rounding error.
 int whole_rows(double rows) {
-  constexpr double slack = 1e-9, far_outside = 1e6;
+  constexpr double far_outside = 1e6;
   return static_cast<int>(std::clamp(rows * (1 + slack), -far_outside, far_outside));
 }
 
@@ -49,7 +50,8 @@ nice_scale vertical_axis(value_range range, int height) {
   const double top = trim_top ? lower_top / axis.scale : axis.max;
   const double bottom = trim_bottom ? higher_bottom / axis.scale : axis.min;
   if (!(trim_top || trim_bottom) || top == bottom) return axis;
-  return gr_nice_scale(bottom, top, axis.width, axis.interval);
+  // Both bounds are round already: their rounding errors must not add a step.
+  return gr_nice_scale(bottom * (1 - slack), top * (1 - slack), axis.width, axis.interval);
 }
 
 std::string margin(int row, const nice_scale& axis) {

@@ -73,5 +73,12 @@ TEST_F(Cf, DrawsTheCorrelogram) {
               testing::AllOf(HasSubstr("ccf   lh vs lh\n"), HasSubstr("      0+ --0--\n")));
 }
 
+TEST_F(Cf, RoundingAddsNoStepToTheAxis) {
+  load("LakeHuron");
+  // R: the partial autocorrelations run from -0.27 to 0.83.
+  EXPECT_THAT(in_ascii(run("cf(LakeHuron, partial=1, maxlag=10)")),
+              testing::AllOf(HasSubstr("level\n    0.8+"), Not(HasSubstr("-0.6+"))));
+}
+
 }  // namespace
 }  // namespace durvomat
