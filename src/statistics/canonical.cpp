@@ -17,6 +17,9 @@ namespace {
 // Stands for ln(1 - r^2) when the correlation is 1.
 constexpr double log_of_nothing = -20;
 
+// How far the rounding of a given matrix may take r^2 above 1.
+constexpr double greatest_excess = 1e-3;
+
 struct canonical_options {
   bool given_matrix = false;
   std::vector<int> x_columns, y_columns;
@@ -91,13 +94,15 @@ scratch<double> find_variates(const matrix& r, side& smaller, side& bigger) {
       arr_mul(mat_scaled_inverse(block(r, bigger, bigger)), block(r, bigger, smaller));
   const matrix explained = arr_mul(block(r, smaller, bigger), regression);
   const eigen_pairs pairs = positive_eigen_pairs(arr_mul(w, arr_mul(explained, w)), -eps);
+  // No data have such correlations: the matrix is not positive semidefinite.
+  if (pairs.values.front() > 1 + greatest_excess) err_raise(error_code::singular_matrix, 1);
 
   smaller.coefficients = arr_mul(w, pairs.vectors);
   bigger.coefficients = arr_mul(regression, smaller.coefficients);
   scratch<double> correlations(pairs.count());
   for (int k = 0; k < pairs.count(); ++k) {
     const bool related = pairs.values[k] > eps;
-    if (related) correlations[k] = std::sqrt(pairs.values[k]);
+    if (related) correlations[k] = std::sqrt(std::min(pairs.values[k], 1.0));
     scale_column(bigger.coefficients, k, related ? 1 / correlations[k] : undefined_figure);
   }
   return correlations;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <numeric>
 #include <utility>
 
 #include "numeric/cholesky.h"
@@ -38,7 +37,7 @@ double row_weight(double b, int k) {
 matrix weighted_start(const matrix& a) {
   scratch<double> weights;
   for (const double first : a.col(0)) weights.push_back(row_weight(std::abs(first), a.cols()));
-  const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+  const double total = vec_sum(weights);
   for (int i = 0; i < a.rows(); ++i) weights[i] /= a(i, 0) < 0 ? -total : total;
   return scaled_rows(a, weights);
 }
@@ -61,7 +60,7 @@ matrix varimax_rotation(const matrix& a, iteration_limits limits) {
     err_check_interrupt();
     const svd_factors g = mat_svd(arr_crossprod_xy(a, varimax_gradient(std::move(b))), svd_passes);
     const matrix q = arr_mul(g.u, mat_transpose(g.v));
-    const double criterion = std::accumulate(g.w.begin(), g.w.end(), 0.0);
+    const double criterion = vec_sum(g.w);
     if (iteration > 1 && std::abs(criterion - previous) < limits.tolerance / 2) return q;
     if (iteration >= limits.iterations) {
       err_raise(warning_code::general, "rotation not converged");

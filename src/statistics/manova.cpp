@@ -2,6 +2,7 @@
 // in blocks of columns.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +44,9 @@ manova_options read_options(const array_handle& data) {
 // ---- Sums of squares and products.
 
 struct group_sums {
-  matrix within, between;  // E and H
-  int size = 0;            // N
+  matrix within, between;   // E and H
+  scratch<double> largest;  // magnitude of each variable
+  int size = 0;             // N
 };
 
 // E += (size - 1) C, where each covariance in C is over the rows that its two columns share. A
@@ -63,7 +65,7 @@ void add_within(matrix& within, const matrix& group, int size) {
 // A group's size is the count of its fullest column; H = sum of size (m - grand)(m - grand)'.
 group_sums sums_of(std::span<const matrix> groups) {
   const int p = groups.front().cols(), g = static_cast<int>(groups.size());
-  group_sums sums{matrix(p, p), matrix(p, p)};
+  group_sums sums{matrix(p, p), matrix(p, p), scratch<double>(p)};
   matrix means(p, g);
   scratch<int> sizes(g), counts(p);
   scratch<double> grand_means(p);
@@ -72,6 +74,7 @@ group_sums sums_of(std::span<const matrix> groups) {
       const moments_record column = sta_vec_moments(groups[k].col(v));
       if (column.n == 0) err_raise(error_code::insufficient_rows);
       means(v, k) = column.mean;
+      sums.largest[v] = std::max({sums.largest[v], column.max, -column.min});
       sizes[k] = std::max(sizes[k], column.n);
       counts[v] += column.n;
       grand_means[v] += (column.mean - grand_means[v]) * (double(column.n) / counts[v]);
@@ -114,6 +117,18 @@ double wilks_lambda(const group_sums& sums) {
   const double of_within = mat_determinant_or_zero(arr_scale_sym(sums.within, scale));
   const double of_total = mat_determinant_or_zero(arr_scale_sym(total, scale));
   return of_within > 0 && of_total > 0 ? std::min(of_within / of_total, 1.0) : undefined_figure;
+}
+
+// Whether two consecutive variables differ by a constant, but for the rounding of their cells.
+// Scaled to a unit diagonal, that rounding would pass for a variable.
+bool has_constant_difference(const group_sums& levels, const group_sums& slopes) {
+  const double precision = val_settings.double_precision ? std::numeric_limits<double>::epsilon()
+                                                         : std::numeric_limits<float>::epsilon();
+  for (int v = 0; v < slopes.within.cols(); ++v) {
+    const double spread = std::sqrt((slopes.within(v, v) + slopes.between(v, v)) / slopes.size);
+    if (spread < precision / 2 * std::max(levels.largest[v], levels.largest[v + 1])) return true;
+  }
+  return false;
 }
 
 // ---- Printing.
@@ -186,7 +201,9 @@ void compare_profiles(scratch<matrix> groups, const manova_options& options) {
   print_heading(options);
   print_lambda_test(wilks_lambda(levels), options.variables, levels.size, options);
   out_putline("Test for parallel profiles -");
-  print_lambda_test(wilks_lambda(slopes), options.variables - 1, levels.size, options);
+  print_lambda_test(
+      has_constant_difference(levels, slopes) ? undefined_figure : wilks_lambda(slopes),
+      options.variables - 1, levels.size, options);
 }
 
 }  // namespace

@@ -111,10 +111,7 @@ void orient_columns(matrix& a, matrix* companion) {
 std::vector<cell> variable_labels(const array_handle& data, std::span<const int> columns) {
   const scratch<value> known = arr_column_labels(data);
   std::vector<cell> labels;
-  for (const int j : columns) {
-    const value label = arr_label(known, j);
-    labels.push_back(val_is_missing(label) ? cell(j) : as_is(label));
-  }
+  for (const int j : columns) labels.push_back(label_or_number(known, j));
   return labels;
 }
 

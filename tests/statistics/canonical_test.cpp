@@ -53,6 +53,7 @@ TEST_F(Canonical, RefusesBadRequests) {
   EXPECT_EQ(error_of("canonical(swiss, x=(1,2,2), y=4)"), 56);
   EXPECT_EQ(error_of("canonical((swiss, 0*swiss), x=1, y=7)"), 44);
   EXPECT_EQ(error_of("canonical(swiss, type=1, x=(1,2), y=(3,4))"), 34);
+  EXPECT_EQ(error_of("canonical(((1,2);(2,1)), type=1, x=1, y=2)"), 45);
   EXPECT_EQ(error_of("canonical((1,2), type=1, x=1, y=2)"), 27);
   EXPECT_EQ(error_of("canonical(((1,'a');(0,1)), type=1, x=1, y=2)"), 38);
 }

@@ -72,6 +72,9 @@ TEST_F(Manova, DegenerateDataGiveMissingValues) {
               HasSubstr("-\nDeterminant of var-cov matrix zero\nTest for parallel"));
   EXPECT_THAT(run("manova(((1,2);(1,2)))"), HasSubstr("t:*, df:2, s:0, p-value:*"));
   EXPECT_THAT(run("manova($w, col=(1,5), sigma=0)"), HasSubstr("Z:*"));
+  // The differences are all 0.1, but for rounding.
+  run("$a := $w[?;1]\n$b := $w[?;6]");
+  EXPECT_THAT(run("manova(($a, $a + 0.1, $b, $b + 0.1), nvar=2)"), HasSubstr("profiles -\nF:*"));
 }
 
 TEST_F(Manova, RefusesBadRequests) {
