@@ -1,10 +1,22 @@
 #include "graphics/character_plot.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "store/strings.h"
 
 namespace durvomat {
+namespace {
+
+// The number that the text of a field says.
+double reading_of(std::string_view field) {
+  field.remove_prefix(field.find_first_not_of(' '));
+  double number = 0;
+  std::from_chars(field.data(), field.data() + field.size(), number);
+  return number;
+}
+
+}  // namespace
 
 character_canvas::character_canvas(int width, int height, char background)
     : width_(width), height_(height) {
@@ -18,6 +30,11 @@ int gr_position(const nice_scale& scale, double v, double lead) {
   return static_cast<int>(std::clamp((v - scale.min) * scale.scale + lead, -far_off, far_off));
 }
 
+int gr_cell(const nice_scale& scale, double v) {
+  constexpr double lead = 0.01;  // lifts a value that single precision has put just below a cell
+  return std::clamp(gr_position(scale, v, lead), 0, scale.width - 1);
+}
+
 double gr_value_at(const nice_scale& scale, int position) {
   const double unit = (scale.max - scale.min) / (scale.width - 1);
   const double v = scale.min + position * unit;
@@ -26,13 +43,15 @@ double gr_value_at(const nice_scale& scale, int position) {
 
 std::string gr_axis_number(double v, const number_format& format) {
   const auto fits = [&](const std::string& text) { return std::ssize(text) <= format.width; };
-  if (val_is_number(v)) {
-    const std::string text = field_value(v, format);
-    const bool is_cut_to_zero = v != 0 && format.decimals == automatic_decimals &&
-                                text.find_first_of("123456789") == text.npos;
-    if (fits(text) && !is_cut_to_zero) return text;
-  }
   const std::string compact = val_trim_exponent(format_exponent(v));
+  if (val_is_number(v)) {
+    constexpr double small = 1e-3;  // below this, the exponent form is the shorter one
+    const std::string text = field_value(v, format);
+    const double shown = reading_of(text);
+    const bool is_cut = format.decimals == automatic_decimals && shown != reading_of(compact);
+    const bool misleads = is_cut && (shown == 0 || (std::abs(v) < small && fits(compact)));
+    if (fits(text) && !misleads) return text;
+  }
   return field_text(fits(compact) ? compact : "", format.width, format.side);
 }
 

@@ -65,11 +65,15 @@ class character_canvas {
 // far off the scale gets a position that is far off too, but safe to compute with.
 int gr_position(const nice_scale& scale, double v, double lead);
 
+// The position in which a value of the scale's range is counted.
+int gr_cell(const nice_scale& scale, double v);
+
 // The value that stands at a position.
 double gr_value_at(const nice_scale& scale, int position);
 
 // A number in exactly the width of its field. When its integer part does not fit, or it would be
-// cut to a plain 0: its exponent form ("1e6"), or blanks if that does not fit either.
+// cut to a plain 0: its exponent form ("1e6"), or blanks if that does not fit either. A small
+// number takes that form too where it saves a digit ("1.5e-4", not "0.0001").
 std::string gr_axis_number(double v, const number_format& format);
 
 // The numbers along a scale: that of position 0 in the field `first`, and then one for every

@@ -72,8 +72,8 @@ bin_table empty_bins(value_range range, int height) {
     ++count;
   }
   for (int i = 0; i < count; ++i) {
-    const double multiple = first + i, edge = val_stored(widths(multiple));
-    table.bins.push_back({edge, multiple == -1 ? -0.0 : edge < 0 ? edge + table.width : edge});
+    const double lower = val_stored(widths(first + i)), upper = val_stored(widths(first + i + 1));
+    table.bins.push_back({lower, lower < 0 ? -std::abs(upper) : lower});  // "-0" just below zero
   }
   return table;
 }

@@ -1,4 +1,5 @@
 // histogram: upright bars in characters, with a density trace; or the binned counts as an array.
+#include <cfloat>
 #include <cmath>
 #include <numeric>
 
@@ -89,13 +90,9 @@ struct bar_chart {
 bar_chart bar_chart_of(const counted_sample& sample, const histogram_options& o) {
   const nice_scale scale =
       gr_nice_scale(sample.range.low, sample.range.high, o.width, tick_interval);
-  // The lead lifts a value that single precision has put just below a position.
-  const auto position = [&](double v) {
-    return std::clamp(gr_position(scale, v, 0.01), 0, scale.width - 1);
-  };
-  const int first = position(sample.range.low), last = position(sample.range.high);
+  const int first = gr_cell(scale, sample.range.low), last = gr_cell(scale, sample.range.high);
   bar_chart chart{scale, first, scratch<double>(last - first + 1), {}};
-  for (const double x : sample.numbers) ++chart.bars[position(x) - first];
+  for (const double x : sample.numbers) ++chart.bars[gr_cell(scale, x) - first];
 
   if (o.traced) chart.trace = density_trace(chart.bars, o.smoothing, (last - first) / 3, 2);
   if (o.cumulative) {
@@ -201,18 +198,28 @@ scratch<value> bin_positions(value_range range, const histogram_options& o) {
   return x;
 }
 
+// A bin holds its lower edge, and the last one both. A number that is meant to be on an edge, like
+// 4.2 between 4 and 6.4, misses it by the rounding of those three cells: the lead makes up for
+// that.
+scratch<double> bin_counts(const counted_sample& sample, int bins) {
+  constexpr double most_lead = 0.01;  // of a bin
+  const auto [low, high] = sample.range;
+  const double rounding = val_settings.double_precision ? 4 * DBL_EPSILON : FLT_EPSILON;
+  const double lead = std::min(rounding * std::max(-low, high) * bins / (high - low), most_lead);
+  scratch<double> counts(bins);
+  for (const double x : sample.numbers) {
+    ++counts[std::min(static_cast<int>((x - low) * bins / (high - low) + lead), bins - 1)];
+  }
+  return counts;
+}
+
 // A count stands beside the upper edge of its bin.
 scratch<value> bin_heights(const counted_sample& sample, const histogram_options& o) {
-  const auto [low, high] = sample.range;
   if (sample.numbers.empty()) {
     const bool is_known = !sample.range.empty() && !o.traced;
     return scratch<value>(rows_returned(o), is_known ? 0 : val_missing_value);
   }
-  scratch<double> heights(o.bins);
-  for (const double x : sample.numbers) {
-    // Multiplied first, so that a number on an edge is not rounded into the bin below.
-    ++heights[std::min(static_cast<int>((x - low) * o.bins / (high - low)), o.bins - 1)];
-  }
+  scratch<double> heights = bin_counts(sample, o.bins);
   if (o.traced) heights = density_trace(std::move(heights), o.smoothing, o.bins / 3, 1);
   if (o.cumulative) make_cumulative_percentages(heights, sample);
   if (!o.traced) heights.insert(heights.begin(), 0);

@@ -125,11 +125,7 @@ void add_point(scatter& s, value x, value y, char symbol, std::string_view marks
   } else if (!s.x.shows(x) || !s.y.shows(y)) {
     ++s.omitted;
   } else {
-    // The lead lifts a value that single precision has put just below a cell.
-    const auto cell = [](const nice_scale& scale, double v) {
-      return std::clamp(gr_position(scale, v, 0.01), 0, scale.width - 1);
-    };
-    const int column = cell(s.x.scale, x), line = s.canvas.height() - 1 - cell(s.y.scale, y);
+    const int column = gr_cell(s.x.scale, x), line = s.canvas.height() - 1 - gr_cell(s.y.scale, y);
     const int count = std::min(s.counts.get(column, line) + 1, most_counted);
     s.counts.put(column, line, static_cast<char>(count));
     s.canvas.put(column, line, count == 1 ? symbol : marks[count]);

@@ -9,9 +9,11 @@ using CharacterPlots = character_plot_test;
 
 TEST_F(CharacterPlots, AxisNumbersAreNeverCutToAnotherMagnitude) {
   const std::pair<double, std::string> cases[] = {
-      {0, "     0"},    {500000, "500000"},   {1e6, "   1e6"},  {-1e5, "  -1e5"},
-      {1e30, "  1e30"}, {12.34567, "12.345"}, {2e-5, "  2e-5"}, {1234567, "      "}};
+      {0, "     0"},      {500000, "500000"},   {1e6, "   1e6"},     {-1e5, "  -1e5"},
+      {1e30, "  1e30"},   {12.34567, "12.345"}, {2e-5, "  2e-5"},    {1234567, "      "},
+      {1.5e-4, "1.5e-4"}, {2e-4, "0.0002"},     {-1.5e-4, "      "}, {1.25e-4, "0.0001"}};
   for (const auto& [number, text] : cases) EXPECT_EQ(gr_axis_number(number, {6, 6}), text);
+  EXPECT_EQ(gr_axis_number(6e-9, {10}), "      6e-9");  // not rounded up to 0.00000001
 }
 
 TEST_F(CharacterPlots, ExtremeDataAndLimitsEnd) {

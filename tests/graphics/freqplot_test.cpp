@@ -40,6 +40,8 @@ TEST_F(Freqplot, NegativeBinsMirrorPositiveOnesAndGapsCollapse) {
 }
 
 TEST_F(Freqplot, NumbersOnInexactEdgesFindTheirBins) {
+  set_column("$x", {-6, -5.5});
+  EXPECT_THAT(printed("freqplot($x)"), Contains("   1   50.0 -5.50000000 │0"));
   run("%decimal 6");
   set_column("$x", {-0.7, 0, 0.35});
   EXPECT_THAT(printed("freqplot($x)"),

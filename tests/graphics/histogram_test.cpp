@@ -57,6 +57,14 @@ TEST_F(Histogram, ReturnsTheCountsOfR) {
   EXPECT_EQ(cumulative[6][1], 100);
 }
 
+// R: hist(iris$Sepal.Width, seq(20, 44, 2) / 10, right = FALSE). Half of the widths are on an edge.
+TEST_F(Histogram, DecimalsOnAnEdgeGoToTheBinAbove) {
+  load("iris");
+  std::vector<double> counts;
+  for (const auto& row : eval("histogram(iris, col=2, data=1, bins=12)")) counts.push_back(row[1]);
+  EXPECT_THAT(counts, ElementsAre(0, 1, 7, 11, 14, 24, 37, 19, 18, 7, 8, 2, 2));
+}
+
 // By hand: the counts 3, 0, 6 become 3/2, (1.5 + 0 + 6)/3 and (6 + 2.5)/2.
 TEST_F(Histogram, ReturnsTheTrace) {
   set_column("$x", {0, 0, 0, 3, 3, 3, 3, 3, 3});
