@@ -17,10 +17,12 @@ test: test-packages check-format release sanitize
 	ctest --preset release --parallel $(JOBS)
 	ctest --preset sanitize --parallel $(JOBS)
 
+# The console shows a comment twice, as a line and as a text; the first is dropped.
 demo: release
-	@folder=$$(mktemp -d) && trap 'rm -rf "$$folder"' EXIT && \
-	cp examples/data/* examples/demo.cmd "$$folder" && cd "$$folder" && \
-	printf '%%screen\n%%include demo\n' | "$(CURDIR)/build/release/bin/nurel"
+	@rm -rf build/demo && cp -r examples/data build/demo && cp examples/demo.cmd build/demo
+	@cd build/demo && printf '%%screen\n%%include demo\n' | ../release/bin/nurel | \
+	  iconv -f cp437 -t utf-8 | sed -e '/\x10 !/d' -e 's/^\x10 $$//' -e 's/\x10/►/g'
+	@echo "The plot is in build/demo/survival.ps."
 
 format:
 	@clang-format -i $(SOURCES)
