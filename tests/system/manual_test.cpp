@@ -83,7 +83,8 @@ TEST(Links, LeadToFilesAndHeadings) {
 TEST(Contents, ListEveryPageAndCommand) {
   const std::string contents = read_file(source_path("docs/README.md"));
   for (const std::string& page : pages()) {
-    EXPECT_TRUE(page == "README.md" || contents.find("(" + page + ")") != std::string::npos) << page;
+    EXPECT_TRUE(page == "README.md" || contents.find("(" + page + ")") != std::string::npos)
+        << page;
   }
   for (const command_row& command : cmd_commands()) {
     EXPECT_NE(contents.find("[" + std::string(command.name) + "]("), std::string::npos)
@@ -116,12 +117,13 @@ TEST_P(Manual, ExamplesRunAndPrintWhatIsShown) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Page, Manual, testing::ValuesIn(pages_with_examples()), [](const auto& page) {
-  std::string name = fs::path(page.param).replace_extension();
-  std::ranges::replace_if(
-      name, [](unsigned char c) { return !std::isalnum(c); }, '_');
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Page, Manual, testing::ValuesIn(pages_with_examples()),
+                         [](const auto& page) {
+                           std::string name = fs::path(page.param).replace_extension();
+                           std::ranges::replace_if(
+                               name, [](unsigned char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace durvomat
