@@ -2,11 +2,13 @@
 
 BUILD_PACKAGES := g++ cmake ninja-build python3 libgtest-dev libgmock-dev
 TEST_PACKAGES := clang-format binutils ghostscript hp2xx libwpg-tools
+FUZZ_PACKAGES := clang-19 libclang-rt-19-dev llvm-19
+FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 SOURCES = $(shell find $(wildcard src include tests bench examples) \
                        -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: release sanitize test demo format check-format packages test-packages clean
+.PHONY: release sanitize test fuzz demo format check-format packages test-packages clean
 
 release sanitize: packages
 	cmake --preset $@
@@ -16,6 +18,13 @@ test: test-packages check-format release sanitize
 	tools/check-layers
 	ctest --preset release --parallel $(JOBS)
 	ctest --preset sanitize --parallel $(JOBS)
+
+# Every target, or those of FUZZ_TARGETS, for FUZZ_SECONDS each.
+fuzz: packages
+	@tools/install-packages $(FUZZ_PACKAGES)
+	cmake --preset fuzz
+	cmake --build --preset fuzz --parallel $(JOBS)
+	tools/fuzz --seconds $(FUZZ_SECONDS) --jobs $(JOBS) $(FUZZ_TARGETS)
 
 # The console shows a comment twice, as a line and as a text; the first is dropped.
 demo: release

@@ -23,6 +23,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 sees an overlap in "text" + std::string that is not there (its bug 105329).
   add_compile_options(-Wno-restrict)
   add_compile_options($<$<CONFIG:Release>:-fvect-cost-model=dynamic>)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # libstdc++ 12 calls its own deprecated get_temporary_buffer in std::stable_sort.
+  add_compile_options(-Wno-deprecated-declarations)
 endif()
 
 if(DURVOMAT_SANITIZE)
@@ -30,4 +33,8 @@ if(DURVOMAT_SANITIZE)
   add_compile_options(${checks} -fno-omit-frame-pointer)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(${checks})
+endif()
+
+if(DURVOMAT_FUZZ)
+  add_compile_options(-O1 -fsanitize=fuzzer-no-link)
 endif()

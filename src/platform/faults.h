@@ -1,4 +1,4 @@
-// The seam through which tests make the system refuse memory and fail writes.
+// The seam through which tests make the system refuse memory, fail writes and keep to one folder.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,8 @@ struct fault_plan {
   std::int64_t refusals = 1;
   // When positive: the n-th write, flush or close of a file from now fails as on a full disk.
   std::int64_t failing_write = 0;
+  // sys_path makes every name that of an entry of the current directory, and that never changes.
+  bool confined = false;
 };
 
 inline constinit fault_plan sys_faults;

@@ -48,6 +48,7 @@ std::string sys_path(std::string_view name) {
   std::string typed(name);
   std::ranges::replace(typed, '\\', '/');
   if (typed.size() > 1 && typed.back() == '.' && !typed.ends_with("..")) typed.pop_back();
+  if (sys_faults.confined) std::ranges::replace(typed, '/', '_');
   if (exists(typed)) return typed;
 
   std::string path;
@@ -118,7 +119,11 @@ bool sys_rename(const std::string& from, const std::string& to) {
 
 void sys_remove(const std::string& path) noexcept { unlink(path.c_str()); }
 
-bool sys_change_directory(const std::string& path) { return chdir(path.c_str()) == 0; }
+bool sys_change_directory(const std::string& path) {
+  if (!sys_faults.confined) return chdir(path.c_str()) == 0;
+  errno = EACCES;
+  return false;
+}
 
 temporary_file sys_create_temporary(std::string name_template) {
   const int descriptor = mkostemp(name_template.data(), O_CLOEXEC);

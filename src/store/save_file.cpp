@@ -111,6 +111,9 @@ vector_ptr read_column(file& in, int rows, bool has_labels) {
   const bool is_double = fio_read<std::uint8_t>(in) == sizeof(double);
   const value label = has_labels ? chs_code_of_text(read_label(in)) : val_missing_value;
   scratch<value> cells = is_double ? read_cells<double>(in, rows) : read_cells<float>(in, rows);
+  for (value& v : cells) {
+    if (val_is_date(v)) v = val_make_date(val_date_day(v));  // a whole day that exists
+  }
   // Whatever lies at or below the missing value, an infinity or a NaN too, becomes just that.
   std::ranges::replace_if(cells, val_is_missing, val_missing_value);
   return vec_from_values(cells, label);

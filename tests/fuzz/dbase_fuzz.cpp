@@ -1,6 +1,8 @@
-#include "import_fuzz.h"
+#include "fuzz/sandbox.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  write_input("input", {reinterpret_cast<const char*>(data), size});
-  return import_input(2);
+void fuzz_one(std::string_view input) {
+  const durvomat::sandbox engine;
+  engine.write("input", input);
+  engine.run("$x := import('input', type=2, numeric=1)");
+  engine.run("$x := import('input', type=2, columns=(2,1))");
 }
