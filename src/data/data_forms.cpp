@@ -27,8 +27,7 @@ std::string on_one_line(std::string text) {
 
 // A cell as the value parser reads it: texts and dates in quotes, numbers as val_format has them.
 std::string quoted_cell(value v) {
-  if (val_is_date(v)) return '\'' + val_format(v) + '\'';
-  if (!val_is_string(v)) return val_format(v);
+  if (!val_is_string(v)) return out_quoted_cell(v);
   const std::string text = on_one_line(chs_text_of_code(v));
   const char quote = text.find('"') == text.npos ? '"' : '\'';
   if (text.find(quote) != text.npos) cannot_quote();
@@ -50,34 +49,6 @@ std::string label_line(const array_handle& a) {
 
 std::string switch_line(const std::string& keyword, const std::string& argument) {
   return switch_mark + keyword + '=' + argument + '\n';
-}
-
-// append_cell(lines, v, j) adds the text of a cell of column j.
-void write_rows(const array_handle& a, const text_sink& sink, auto append_cell) {
-  constexpr std::size_t batch_bytes = std::size_t{32} << 10;
-  std::string lines;
-  for (int i = 1; i <= a.rows; ++i) {
-    for (int j = 1; j <= a.cols; ++j) append_cell(lines, arr_get(a, i, j), j);
-    lines += '\n';
-    if (lines.size() >= batch_bytes || i == a.rows) {
-      err_check_interrupt();
-      sink(lines);
-      lines.clear();
-    }
-  }
-}
-
-// ---- The free form: a line for each row, a tab after each cell.
-
-std::string free_cell(value v) {
-  return val_is_number(v) ? val_trim_exponent(format_general(v)) : quoted_cell(v);
-}
-
-void write_free_rows(const array_handle& a, const text_sink& sink, auto cell_text) {
-  write_rows(a, sink, [&](std::string& lines, value v, int) {
-    lines += cell_text(v);
-    lines += '\t';
-  });
 }
 
 // ---- The fixed form: the columns of a printed table, described by a field specification.
@@ -204,7 +175,7 @@ void out_data_matrix(const array_handle& a, header_lines header, const text_sink
     sink(label_line(a) + switch_line("nr", std::to_string(a.rows)) +
          switch_line("field", field_spec_text(columns)));
   }
-  write_rows(a, sink, [&](std::string& lines, value v, int j) {
+  out_rows(a, sink, [&](std::string& lines, value v, int j) {
     if (columns[j - 1].starts_line) lines += '\n';
     lines += fixed_cell(v, columns[j - 1]);
   });
@@ -219,13 +190,7 @@ void dat_write_array(const array_handle& a, header_lines header, const text_sink
     sink(label_line(a) + switch_line("nc", std::to_string(a.cols)) +
          switch_line("nr", std::to_string(a.rows)));
   }
-  write_free_rows(a, sink, free_cell);
-}
-
-void dat_show_free_form(const array_handle& a, const text_sink& sink) {
-  write_free_rows(a, sink, [](value v) {
-    return val_is_string(v) ? '"' + chs_text_of_code(v) + '"' : free_cell(v);
-  });
+  out_free_rows(a, sink, quoted_cell);
 }
 
 }  // namespace durvomat

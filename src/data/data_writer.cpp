@@ -6,8 +6,7 @@
 #include "data/data_file.h"
 #include "data/data_forms.h"
 #include "platform/files.h"
-#include "runtime/output.h"
-#include "runtime/table_printer.h"
+#include "runtime/settings.h"
 
 namespace durvomat {
 namespace {
@@ -55,16 +54,6 @@ void write_data_file(array_handle& a, const std::string& path) {
 }
 
 }  // namespace
-
-void dat_print_array(const array_handle& a) {
-  if (cmd_settings.fixed_layout) {
-    table_style style;
-    style.line_width = cmd_settings.line_width;
-    out_matrix(a, style);
-  } else {
-    dat_show_free_form(a, [](std::string_view lines) { out_puts(lines); });
-  }
-}
 
 void dat_store_array(array_handle& a, std::string_view target) {
   if (!target.starts_with('$')) {

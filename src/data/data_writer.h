@@ -1,4 +1,4 @@
-// What becomes of a statement's value: it is printed, named, or written as a data file.
+// What becomes of an assigned value: it is named, or written as a data file.
 #pragma once
 
 #include <string_view>
@@ -6,9 +6,6 @@
 #include "store/array.h"
 
 namespace durvomat {
-
-// Prints on the results channel: as a table, or in free form when the `format` setting is off.
-void dat_print_array(const array_handle& a);
 
 // A "$" name goes to the array itself, or to an alias when the array has such a name already.
 //

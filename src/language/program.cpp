@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/data_writer.h"
+#include "runtime/array_printer.h"
 #include "data/field_spec.h"
 #include "language/dialogue.h"
 #include "language/directive_actions.h"
@@ -74,7 +74,7 @@ void act(const record& r) {
   switch (r.kind) {
     case record_kind::statement:
       if (const expression_value result = LETXQT(r.operand); !result.assigned) {
-        dat_print_array(*result.array);
+        out_array(*result.array);
       }
       return;
     case record_kind::pages:

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "data/data_writer.h"
 #include "numeric/cholesky.h"
 #include "numeric/lu.h"
 #include "regression/coefficient_table.h"
@@ -17,6 +16,7 @@
 #include "regression/selection.h"
 #include "regression/working_correlation.h"
 #include "runtime/arguments.h"
+#include "runtime/array_printer.h"
 #include "store/sorting.h"
 
 namespace durvomat {
@@ -439,7 +439,7 @@ void print_correlation(correlation_structure structure, const working_correlatio
   const std::span parameters = correlation.parameters();
   if (structure == correlation_structure::unspecified) {
     out_putline(caption);
-    dat_print_array(*mat_to_array(correlation.pattern()));
+    out_array(*mat_to_array(correlation.pattern()));
   } else if (!parameters.empty()) {
     out_putline(caption + (parameters.size() > 1 ? "s " : " ") + figures_text(parameters, ", "));
   }

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "data/data_writer.h"
 #include "regression/coefficient_table.h"
 #include "regression/commands.h"
 #include "regression/frame.h"
 #include "regression/newton.h"
 #include "runtime/arguments.h"
+#include "runtime/array_printer.h"
 #include "store/selection.h"
 #include "store/sorting.h"
 
@@ -227,7 +227,7 @@ newton_policy polytomous_policy(const polytomous_data& cases) {
     if (!cmd_settings.trace) return;
     out_putline("Likelihood " + val_format(val_number_or_missing(state.log_likelihood)) +
                 " Estimated beta");
-    dat_print_array(*mat_to_array(coefficients_by_category(cases, state.b)));
+    out_array(*mat_to_array(coefficients_by_category(cases, state.b)));
   };
   return policy;
 }
