@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/array_printer.h"
 #include "data/field_spec.h"
 #include "language/dialogue.h"
 #include "language/directive_actions.h"
 #include "language/executor.h"
 #include "language/report.h"
+#include "runtime/array_printer.h"
 #include "runtime/output.h"
 #include "store/strings.h"
 

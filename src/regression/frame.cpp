@@ -35,6 +35,14 @@ void reg_require_rows(const array_handle& data) {
   if (data.rows < 2) err_raise(error_code::insufficient_rows);
 }
 
+void reg_require_categories(int count, int most) {
+  if (count < 2) err_raise(error_code::general, "At least 2 group required");
+  if (count > most) {
+    err_raise(error_code::general, "Too many response categories (" + std::to_string(count) +
+                                       "), at most " + std::to_string(most));
+  }
+}
+
 model_terms reg_read_terms(const array_handle& data, int most_x_columns, int default_y) {
   return {.y_column = arg_column("ycolumn", data, default_y),
           .x_columns = arg_int_list("xcolumns", at_most(most_x_columns), 1, data.cols)};

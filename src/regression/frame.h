@@ -20,6 +20,10 @@ namespace durvomat {
 // Error 20 for fewer than two rows.
 void reg_require_rows(const array_handle& data);
 
+// Error 55 for a response with fewer than two categories, or more than the model can take. Time and
+// memory grow with a power of their number, and a measurement has nearly one for each row.
+void reg_require_categories(int count, int most);
+
 // `ycolumn`, and `xcolumns` with at most that many entries.
 model_terms reg_read_terms(const array_handle& data, int most_x_columns, int default_y = 1);
 

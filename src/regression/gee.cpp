@@ -31,6 +31,12 @@ constexpr double z_of_limits = 1.96;
 // A robust variance below this share of the model's own is the rounding error of a sum that is 0.
 constexpr double least_variance_share = 1e-14;
 
+// And so is a score below this share of its terms.
+constexpr double least_score_share = 1e-11;
+
+// Of an estimated correlation matrix, which is factorised in every iteration.
+constexpr double most_correlations = 1e6;
+
 // The values of the `link` qualifier.
 enum class family { linear = 0, binomial = 1, poisson = 2 };
 
@@ -174,11 +180,16 @@ matrix given_pattern(const array_handle& pattern, int size) {
 
 correlation_model requested_correlation(const gee_options& options, const grouped_data& cases) {
   const int largest = largest_size(cases.groups);
-  if (options.structure == correlation_structure::unspecified) check_equal_sizes(cases.groups);
+  const bool unspecified = options.structure == correlation_structure::unspecified;
+  if (unspecified) check_equal_sizes(cases.groups);
+  const int lags = std::min(options.mdep, largest);
+  if (static_cast<double>(largest) * (unspecified ? largest : lags) > most_correlations) {
+    err_raise(error_code::general, "Block sizes too large, unable to estimate");
+  }
   return {.structure = options.structure,
           .coefficients = options.terms.count(),
           .pool = options.pool,
-          .lags = std::min(options.mdep, largest),
+          .lags = lags,
           .given = options.pattern ? given_pattern(*options.pattern, largest) : matrix()};
 }
 
@@ -296,6 +307,16 @@ double sum_of_magnitudes(std::span<const double> x) {
   return sum;
 }
 
+// Whether the score is 0 as nearly as it can be summed. In large units that is still above any
+// fixed tolerance.
+bool cancels_out(const matrix& group_scores) {
+  for (int j = 0; j < group_scores.cols(); ++j) {
+    const std::span terms = group_scores.col(j);
+    if (!(std::abs(vec_sum(terms)) <= least_score_share * sum_of_magnitudes(terms))) return false;
+  }
+  return true;
+}
+
 // Fisher's scoring on some of the groups, with a damping that dies away.
 struct scoring {
   const grouped_data& cases;
@@ -313,8 +334,9 @@ struct scoring {
     lambda *= damping_decay;
 
     const double limit = tolerance * model.coefficients;
-    const bool converged = sum_of_magnitudes(step) <= limit &&
-                           sum_of_magnitudes(score) <= score_tolerance_factor * limit;
+    const bool converged = (sum_of_magnitudes(step) <= limit &&
+                            sum_of_magnitudes(score) <= score_tolerance_factor * limit) ||
+                           cancels_out(at.group_scores);
     if (converged) step = arr_mul_vec(inverse_information(at.information), score);
     vec_add_scaled(b, 1, step);
     if (cmd_settings.trace) out_putline("Estimated beta " + figures_text(b, " ") + ' ');

@@ -22,6 +22,8 @@ namespace durvomat {
 namespace {
 
 constexpr int fewest_listed_categories = 3;
+constexpr int most_levels = 500;
+constexpr double narrowest_start_gap = 0.005;
 constexpr double largest_limit_exponent = 20;
 constexpr int table_line_width = 80;
 
@@ -47,7 +49,7 @@ odreg_options read_options(const array_handle& data, model_mode mode) {
   }
   options.terms.y_column = arg_column("ycolumn", data, data.cols);
   options.weights = arg_column("weights", data, 0);
-  options.lambda = reg_read_lambda();
+  options.lambda = std::max(reg_read_lambda(), 0.0);
   options.maxnit = reg_read_maxnit();
   if (mode == model_mode::select) {
     options.selection = reg_read_selection(data, options.terms.x_count());
@@ -87,7 +89,7 @@ struct ordinal_data : model_data {
   scratch<double> level_weights;
 
   std::span<const double> weights() const { return required.col(1); }
-  double total_weight() const { return std::reduce(level_weights.begin(), level_weights.end()); }
+  double total_weight() const { return vec_sum(level_weights); }
   int level_of(int i) const { return response.of_row[i] - 1; }
   int boundaries() const { return response.size() - 1; }
   int coefficients() const { return boundaries() + x.cols(); }
@@ -117,7 +119,7 @@ ordinal_data prepare(const array_handle& data, const odreg_options& options) {
     }
     cases = gather(data, options, y);
   }
-  if (cases.boundaries() == 0) err_raise(error_code::general, "At least 2 group required");
+  reg_require_categories(cases.response.size(), most_levels);
   return cases;
 }
 
@@ -213,13 +215,23 @@ likelihood_point evaluate(const ordinal_data& cases, std::span<const double> wei
 
 // ---- The fit.
 
-// Any ascending constants will do; these are S_d / (sum of all S - S_d) for the cumulative weights.
+// The constants start at S_d / (sum of all S - S_d), for the cumulative weights S. With many levels
+// or a rare one these lie so close that all but the shortest steps put them out of order; then they
+// start at the logits of the cumulative shares, which is the fit without x columns.
 scratch<double> start_values(const ordinal_data& cases) {
-  scratch<double> cumulative = cases.level_weights;
-  std::partial_sum(cumulative.begin(), cumulative.end(), cumulative.begin());
-  const double sum = std::reduce(cumulative.begin(), cumulative.end());
+  scratch<double> up_to = cases.level_weights, from = cases.level_weights;
+  std::partial_sum(up_to.begin(), up_to.end(), up_to.begin());
+  std::partial_sum(from.rbegin(), from.rend(), from.rbegin());
+  const double sum = vec_sum(up_to);
   scratch<double> b(cases.coefficients());
-  for (int d = 0; d < cases.boundaries(); ++d) b[d] = cumulative[d] / (sum - cumulative[d]);
+  bool crowded = false;
+  for (int d = 0; d < cases.boundaries(); ++d) {
+    b[d] = up_to[d] / (sum - up_to[d]);
+    crowded = crowded || (d > 0 && b[d] - b[d - 1] < narrowest_start_gap);
+  }
+  if (crowded) {
+    for (int d = 0; d < cases.boundaries(); ++d) b[d] = std::log(up_to[d] / from[d + 1]);
+  }
   return b;
 }
 

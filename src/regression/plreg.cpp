@@ -23,6 +23,9 @@ namespace {
 // A log-likelihood above this means that the x columns separate the categories.
 constexpr double separated_log_likelihood = -0.25;
 
+constexpr int most_categories = 200;
+constexpr int most_separate_coefficients = 2000;  // with more than two categories
+
 struct plreg_options {
   model_terms terms;
   std::vector<int> equal;
@@ -65,8 +68,15 @@ struct polytomous_data : model_data {
   int m() const { return static_cast<int>(categories.size()) - 1; }
 
   std::span<const int> columns_of(int block) const { return block < m() ? separate : common; }
-  int start_of(int block) const { return block * static_cast<int>(separate.size()); }
-  int coefficients() const { return start_of(m()) + static_cast<int>(common.size()); }
+  int separate_coefficients() const { return m() * static_cast<int>(separate.size()); }
+  int coefficients() const { return separate_coefficients() + static_cast<int>(common.size()); }
+
+  // Where the fit keeps a block's r-th coefficient: column by column, the common ones last. Block
+  // by block, a column far from 0 would multiply the error bound of Cholesky's method once for
+  // every category, and a calendar year would pass for singular.
+  int position(int block, int r) const {
+    return block < m() ? r * m() + block : separate_coefficients() + r;
+  }
 };
 
 int omitted_level(std::span<const value> ascending, value omit) {
@@ -79,7 +89,9 @@ int omitted_level(std::span<const value> ascending, value omit) {
 
 void find_categories(polytomous_data& cases, std::span<const value> y, value omit) {
   const levels found = vec_levels(values_at_rows(y, cases.rows));
-  if (found.size() < 2) err_raise(error_code::general, "At least 2 group required");
+  const int block_size = std::max(static_cast<int>(cases.separate.size()), 1);
+  reg_require_categories(
+      found.size(), std::clamp(1 + most_separate_coefficients / block_size, 2, most_categories));
   const int omitted = omitted_level(found.values, omit);
   cases.categories = found.values;
   const auto moved = cases.categories.begin() + omitted;
@@ -115,8 +127,8 @@ polytomous_data prepare(const array_handle& data, const plreg_options& options) 
   polytomous_data cases{
       reg_model_data(data, options.terms, options.fit.missing, {weights, answered})};
   if (cases.n() == 0) err_raise(error_code::insufficient_rows);
-  find_categories(cases, y, options.omit);
   share_out_columns(cases, options);
+  find_categories(cases, y, options.omit);
   return cases;
 }
 
@@ -126,9 +138,11 @@ polytomous_data prepare(const array_handle& data, const plreg_options& options) 
 matrix coefficients_by_category(const polytomous_data& cases, std::span<const double> b) {
   matrix by_category(cases.x.cols(), cases.m());
   for (int k = 0; k < cases.m(); ++k) {
-    const auto own = b.subspan(cases.start_of(k), cases.separate.size());
-    std::ranges::copy(b.last(cases.common.size()),
-                      std::ranges::copy(own, by_category.col(k).begin()).out);
+    for (int row = 0; const int block : {k, cases.m()}) {
+      for (int r = 0; r < std::ssize(cases.columns_of(block)); ++r) {
+        by_category(row++, k) = b[cases.position(block, r)];
+      }
+    }
   }
   return by_category;
 }
@@ -178,12 +192,12 @@ likelihood_point evaluate(const polytomous_data& cases, std::span<const double> 
   const auto [log_likelihood, p] = fitted_at(cases, b);
   const int size = cases.coefficients(), blocks = cases.m() + !cases.common.empty();
   const auto sign = [&](int block) { return block < cases.m() ? 1 : -1; };
-  likelihood_point sums{log_likelihood, {}, matrix(size, size)};
+  likelihood_point sums{log_likelihood, scratch<double>(size), matrix(size, size)};
   scratch<double> covariances(cases.n());
   for (int l = 0; l < blocks; ++l) {
     const scratch<double> residuals = residuals_of(l, cases, p);
-    for (const int j : cases.columns_of(l)) {
-      sums.score.push_back(sign(l) * vec_dot(residuals, cases.x.col(j)));
+    for (int r = 0; const int j : cases.columns_of(l)) {
+      sums.score[cases.position(l, r++)] = sign(l) * vec_dot(residuals, cases.x.col(j));
     }
     for (int k = 0; k <= l; ++k) {
       if (cases.columns_of(k).empty()) continue;
@@ -191,11 +205,12 @@ likelihood_point evaluate(const polytomous_data& cases, std::span<const double> 
         covariances[i] = sign(k) * sign(l) * cases.weights()[i] * p(i, k) * ((k == l) - p(i, l));
       }
       const matrix products = reg_weighted_crossprod(cases.x, covariances);
-      for (int col = cases.start_of(l); const int j : cases.columns_of(l)) {
-        for (int row = cases.start_of(k); const int i : cases.columns_of(k)) {
-          sums.information(row++, col) = products(i, j);
+      for (int s = 0; const int j : cases.columns_of(l)) {
+        const int col = cases.position(l, s++);
+        for (int r = 0; const int i : cases.columns_of(k)) {
+          const int row = cases.position(k, r++);
+          sums.information(row, col) = sums.information(col, row) = products(i, j);
         }
-        ++col;
       }
     }
   }
@@ -210,7 +225,7 @@ scratch<double> start_values(const polytomous_data& cases, bool constant) {
   if (!constant || cases.separate.empty() || cases.separate.front() != 0) return b;
   for (int k = 0; k < cases.m(); ++k) {
     const auto count = static_cast<double>(std::ranges::count(cases.category_of, k));
-    b[cases.start_of(k)] = std::log(count / (cases.n() - count));
+    b[cases.position(k, 0)] = std::log(count / (cases.n() - count));
   }
   return b;
 }
@@ -219,9 +234,9 @@ newton_policy polytomous_policy(const polytomous_data& cases) {
   newton_policy policy = reg_relative_policy();
   policy.perfect_fit = separated_log_likelihood;
   policy.singular = [&cases](int position) {
-    const int in_common = position - cases.start_of(cases.m());
+    const int in_common = position - cases.separate_coefficients();
     err_raise(error_code::singular_variable,
-              in_common > 0 ? in_common : (position - 1) % std::ssize(cases.separate) + 1);
+              in_common > 0 ? in_common : (position - 1) / cases.m() + 1);
   };
   policy.trace = [&cases](const newton_state& state) {
     if (!cmd_settings.trace) return;
@@ -234,7 +249,7 @@ newton_policy polytomous_policy(const polytomous_data& cases) {
 
 struct polytomous_fit {
   newton_state state;
-  estimates reported;  // without the indicator columns
+  estimates reported;  // block by block, without the indicator columns
 };
 
 polytomous_fit fit_model(const plreg_options& options, const polytomous_data& cases) {
@@ -245,10 +260,10 @@ polytomous_fit fit_model(const plreg_options& options, const polytomous_data& ca
 
   const estimates all{state.b, reg_invert_information(state.accepted.information, policy.singular)};
   std::vector<int> reported;
-  for (int block = 0, position = 0; block <= cases.m(); ++block) {
-    for (const int j : cases.columns_of(block)) {
-      if (j < options.terms.count()) reported.push_back(position);
-      ++position;
+  for (int block = 0; block <= cases.m(); ++block) {
+    for (int r = 0; const int j : cases.columns_of(block)) {
+      if (j < options.terms.count()) reported.push_back(cases.position(block, r));
+      ++r;
     }
   }
   return {std::move(state), all.subset(reported)};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "numeric/moments.h"
 
@@ -40,7 +39,7 @@ struct grouped_residuals {
     for (const row_run& group : groups) {
       if (group.size == 1) continue;
       const std::span r = group.of(residuals);
-      const double total = std::reduce(r.begin(), r.end()), pairs = group.size * (group.size - 1.0);
+      const double total = vec_sum(r), pairs = group.size * (group.size - 1.0);
       sum += (total * total - vec_dot(r, r)) / (model.pool ? pairs : 1);
       all_pairs += pairs;
     }
@@ -92,7 +91,7 @@ void solve_exchangeable(double rho, std::span<double> y) {
   const double within = 1 - rho, between = 1 + (n - 1) * rho;
   check_pivot(within, 1, 2);
   check_pivot(between, 1, n);
-  const double shift = std::reduce(y.begin(), y.end()) * rho / between;
+  const double shift = vec_sum(y) * rho / between;
   for (double& v : y) v = (v - shift) / within;
 }
 

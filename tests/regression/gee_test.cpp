@@ -52,6 +52,10 @@ TEST_P(Gee, FitsMeasurementsAndCounts) {
                           {50, 38.919525, missing, 10}};
   EXPECT_FIGURES(eval("gee(chick_growth, x=3, data=1)"), exchangeable);
 
+  // In large units the score never gets below the tolerance.
+  run("$d := chick_growth[?; 1] * 2^40, chick_growth[?; (2,3)]");
+  EXPECT_FIGURES(part("gee($d, x=3, data=1)", {2}, {2}), {{exchangeable[1][1] * 0x1p40}});
+
   grid pattern(13, std::vector<double>(13));
   for (int i = 0; i < 13; ++i) {
     for (int j = 0; j < 13; ++j)
@@ -111,7 +115,10 @@ TEST_P(Gee, RefusesWhatItCannotFit) {
              {4, 2, 1, 7, 9e4},
              {3, 2, 5, 7, 7e4},
              {7, 2, 3, 7, 9e4}});
+  set("$long", grid(2000, {1, 1, 1}));
   const std::pair<const char*, const char*> cases[] = {
+      {"$long, corr=3", "|55|Block sizes too large, unable to estimate"},
+      {"$long, corr=1, mdep=1000", "|55|Block sizes too large"},
       {"$d[?; (1,2)]", "|17|"},
       {"$d, noconstant=1", "|25|"},
       {"$d, nocons=1", "|58|"},

@@ -57,6 +57,21 @@ TEST_P(Odreg, ReachesTheMaximumOnAwkwardData) {
   EXPECT_FIGURES(part("odreg(mtcars, y=2, x=1, data=1)", {4}, {3}), {{17.1250457}});
 }
 
+TEST_P(Odreg, FitsManyLevelsButNotThousands) {
+  load("airquality");
+  // R: polr(factor(Temp) ~ Wind), 40 levels
+  EXPECT_FIGURES(part("odreg(airquality, y=4, x=3, data=1)", {40, 41}, {2, 3}),
+                 {{0.2546244, any}, {missing, 1041.30025}}, close);
+  run("$d := (1,,5000)`\n$d := $d, $d");
+  EXPECT_THAT(call("odreg($d)"), HasSubstr("|55|Too many response categories (5000), at most 500"));
+}
+
+TEST_P(Odreg, TakesANegativeLambdaForNone) {
+  load("mtcars");
+  EXPECT_EQ(eval("odreg(mtcars, y=10, x=6, lambda=-1, data=1)"),
+            eval("odreg(mtcars, y=10, x=6, lambda=0, data=1)"));
+}
+
 TEST_P(Odreg, FitsIndicatorsWithoutShowingThem) {
   load("airquality");
   // R: polr of Month on Ozone, Solar.R and their is.na columns, zeros filled in

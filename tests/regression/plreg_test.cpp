@@ -64,6 +64,10 @@ TEST_P(Plreg, ReachesTheMaximumOnAwkwardData) {
                 {2, -0.00420811974, 0.00345548057},
                 {151 - 20, missing, 394.110426}},
                1e-4);
+  // Five categories on a column that is as far from 0 as a year.
+  run("$d := airquality[?; 5], airquality[?; 4] + 4000");
+  EXPECT_FIGURES(part("plreg($d, x=2, data=1)", {2, 9}, {2, 3}),
+                 {{-0.2312178, 0.0522955}, {missing, 389.4508781}}, 5 * close);
 }
 
 TEST_P(Plreg, DoesNotDampItsErrorsWhenItRunsOut) {
@@ -90,6 +94,15 @@ TEST_P(Plreg, PrintsItsTable) {
               HasSubstr("|WARN|300|value specified in omit does not exist in the y column"));
   EXPECT_THAT(squeezed(results()), HasSubstr("Response: Column 1 Omitted: 2 Fitted: 1\n"));
   EXPECT_THAT(squeezed(results()), HasSubstr("\ndf:3 -2LogL: 5.545"));
+}
+
+TEST_P(Plreg, RefusesAMeasurementAsItsResponse) {
+  run("$d := (1,,5000)`\n$d := $d, $d");
+  EXPECT_THAT(call("plreg($d, x=2, equal=(0,2))"),
+              HasSubstr("|55|Too many response categories (5000), at most 200"));
+  set("$wide", grid(150, std::vector<double>(19)));
+  run("$d := (1,,150)`, $wide");
+  EXPECT_THAT(call("plreg($d, x=(2,,20))"), HasSubstr("(150), at most 101"));
 }
 
 TEST_P(Plreg, RefusesWhatItCannotFit) {
