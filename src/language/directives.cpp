@@ -256,6 +256,12 @@ static_assert(std::ranges::is_sorted(directives, {}, &directive_row::name));
 
 }  // namespace
 
+std::vector<std::string_view> cmd_directive_names() {
+  std::vector<std::string_view> names;
+  for (const directive_row& row : directives) names.push_back(row.name);
+  return names;
+}
+
 bool cmd_is_directive_name(std::string_view word) {
   return std::ranges::binary_search(directives, to_lower(word), {}, &directive_row::name);
 }

@@ -176,9 +176,10 @@ std::span<const constant_row> let_constants() { return constants; }
 std::span<const unary_operator_row> let_prefix_operators() { return prefix_operators; }
 std::span<const infix_operator_row> let_infix_operators() { return infix_operators; }
 std::span<const unary_operator_row> let_postfix_operators() { return postfix_operators; }
+std::span<const keyword_row> let_keywords() { return module_state<name_table>().rows; }
 
 const keyword_row* let_find_keyword(std::string_view word) {
-  return word.size() < 2 ? nullptr : cmd_find_abbreviated(module_state<name_table>().rows, word);
+  return word.size() < 2 ? nullptr : cmd_find_abbreviated(let_keywords(), word);
 }
 
 }  // namespace durvomat

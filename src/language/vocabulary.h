@@ -52,6 +52,9 @@ struct keyword_row {
       calls;
 };
 
+// All functions and commands, by name.
+std::span<const keyword_row> let_keywords();
+
 // The function or command that a word of at least two letters abbreviates; null when there is none.
 const keyword_row* let_find_keyword(std::string_view word);
 

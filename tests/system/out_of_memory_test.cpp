@@ -1,31 +1,9 @@
-// The library's own allocations (texts, messages, small lists) can fail too, outside the store's
-// counted memory.
+// Every `new` of a few lines fails in its turn, those that report a failure too.
 #include <cstdlib>
-#include <new>
 
 #include "durvomat.h"
 #include "support/engine_test.h"
-
-namespace {
-
-// When positive: the n-th `new` from now fails, and so does every later one.
-int failing_new = 0;
-
-}  // namespace
-
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
-  if (failing_new == 1) return nullptr;
-  if (failing_new > 1) --failing_new;
-  return std::malloc(bytes > 0 ? bytes : 1);
-}
-
-void* operator new(std::size_t bytes) {
-  if (void* block = operator new(bytes, std::nothrow)) return block;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#include "system/failing_new.h"
 
 namespace durvomat {
 namespace {

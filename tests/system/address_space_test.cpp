@@ -1,0 +1,32 @@
+// Paging as it happens in earnest: under a limit that the operating system sets.
+#include "support/engine_test.h"
+
+namespace durvomat {
+namespace {
+
+TEST(AddressSpace, Of100MegabytesHolds190MegabytesOfCells) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer needs more address space than that for itself";
+#endif
+  // 15 arrays of 32700 x 97 cells of 4 bytes. No two columns are alike, and all cells are exact.
+  constexpr int arrays = 15;
+  const auto name = [](int k) { return "$a" + std::to_string(k); };
+  const auto cells = [](int k) {
+    return "((1;;32700) + 10000 * ((1,,97) + " + std::to_string(97 * k) + "))";
+  };
+  std::string script = "%screen\n";
+  for (int k = 0; k < arrays; ++k) script += name(k) + " := " + cells(k) + '\n';
+  script += "$right := 0\n";
+  for (int k = 0; k < arrays; ++k) {
+    script += "$right := $right + count(whole(" + name(k) + " - " + cells(k) + " == 0)) / 32700\n";
+  }
+  write_file("script.txt", script + "$right * 1000\n");
+
+  const shell_result ran =
+      run_shell("ulimit -v 100000 && '" + built_path("bin/nurel") + "' < script.txt");
+  EXPECT_EQ(ran.exit_status, 0);
+  EXPECT_THAT(ran.output, HasSubstr(std::to_string(arrays * 97 * 1000)));
+}
+
+}  // namespace
+}  // namespace durvomat
