@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 SOURCES = $(shell find $(wildcard src include tests bench examples) \
                        -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: release sanitize test fuzz demo format check-format packages test-packages clean
+.PHONY: release sanitize test fuzz demo bench format check-format packages test-packages clean
 
 release sanitize: packages
 	cmake --preset $@
@@ -32,6 +32,12 @@ demo: release
 	@cd build/demo && printf '%%screen\n%%include demo\n' | ../release/bin/nurel | \
 	  iconv -f cp437 -t utf-8 | sed -e '/\x10 !/d' -e 's/^\x10 $$//' -e 's/\x10/►/g'
 	@echo "The plot is in build/demo/survival.ps."
+
+bench: packages
+	@tools/install-packages libbenchmark-dev
+	cmake --preset release -B build/bench -DDURVOMAT_BENCH=ON -DDURVOMAT_TESTS=OFF
+	cmake --build build/bench --parallel $(JOBS) --target typical_jobs
+	build/bench/bin/typical_jobs
 
 format:
 	@clang-format -i $(SOURCES)

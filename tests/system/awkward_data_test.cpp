@@ -107,7 +107,8 @@ class AwkwardData : public rehearsal {
 
   void expect_to_cope_with_small_arrays(const std::vector<std::string>& calls) {
     for (const int rows : {1, 2, 4}) {
-      expect_to_cope(std::to_string(rows) + " rows", [&] { return study(rows); }, calls);
+      expect_to_cope(
+          std::to_string(rows) + " rows", [&] { return study(rows); }, calls);
     }
     expect_to_cope("one column", first_column, calls);
 
@@ -115,7 +116,8 @@ class AwkwardData : public rehearsal {
     std::iota(all_columns.begin(), all_columns.end(), 1);
     for (const spoiler& how : spoilers) {
       const auto spoil = [&](const std::string& which, std::span<const int> columns) {
-        expect_to_cope(how.name + (" in " + which), [&] { return spoilt(how, columns); }, calls);
+        expect_to_cope(
+            how.name + (" in " + which), [&] { return spoilt(how, columns); }, calls);
       };
       spoil("all columns", all_columns);
       spoil("the measurements", measured_columns);

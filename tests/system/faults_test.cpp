@@ -26,7 +26,8 @@ class Faults : public rehearsal {
       prepare();
       hardship left{{.failing_allocation = endless, .failing_write = endless}, endless};
       right_ = perform(lines, left);
-      hinder(usage{endless - left.system.failing_allocation, endless - left.system.failing_write, endless - left.failing_new});
+      hinder(usage{endless - left.system.failing_allocation, endless - left.system.failing_write,
+                   endless - left.failing_new});
     }
   }
 
@@ -44,9 +45,10 @@ class Faults : public rehearsal {
 
   void attempt(hardship faults, std::initializer_list<error_code> excuses) {
     const fault_plan& plan = faults.system;
-    SCOPED_TRACE(testing::Message() << "new " << faults.failing_new << ", allocation " << plan.failing_allocation << " x "
-                                    << plan.refusals << ", limit " << plan.memory_limit
-                                    << ", write " << plan.failing_write);
+    SCOPED_TRACE(testing::Message()
+                 << "new " << faults.failing_new << ", allocation " << plan.failing_allocation
+                 << " x " << plan.refusals << ", limit " << plan.memory_limit << ", write "
+                 << plan.failing_write);
     prepare();
     const outcome got = perform(lines_, faults);
     if (got.error() < 0) {

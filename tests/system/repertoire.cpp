@@ -17,7 +17,8 @@ calls assigned(calls expressions) {
 
 calls drawn_on(int device, calls plots) {
   for (std::string& plot : plots) {
-    plot = "%device type=" + std::to_string(device) + " file=plot.out\n" + plot + "\n%device type=1";
+    plot =
+        "%device type=" + std::to_string(device) + " file=plot.out\n" + plot + "\n%device type=1";
   }
   return plots;
 }
@@ -346,10 +347,11 @@ std::vector<chapter> repertoire() {
       {"TimeSeries", time_series()},
       {"CharacterPlots", character_plots()},
       {"PostScript", drawn_on(1, plots())},
-      {"Hpgl", drawn_on(2, plots())},
-      {"Pcl", drawn_on(3, plots())},
-      {"Eps", drawn_on(4, plots())},
-      {"Wpg", drawn_on(5, plots())},
+      // Only the drivers differ from here on; a long chart in PCL would take a gigabyte.
+      {"Hpgl", drawn_on(2, plots()), 200},
+      {"Pcl", drawn_on(3, plots()), 200},
+      {"Eps", drawn_on(4, plots()), 200},
+      {"Wpg", drawn_on(5, plots()), 200},
   };
 }
 

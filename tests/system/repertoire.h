@@ -16,7 +16,7 @@ struct chapter {
   // Each call is one or more lines. It may use the arrays $d, $x and $n (below), and leaves its
   // value, if any, in $r.
   std::vector<std::string> calls;
-  int most_rows = max_rows;  // fewer where the work is by nature quadratic in the rows
+  int most_rows = max_rows;  // fewer where so many would take minutes by nature
 };
 
 inline void PrintTo(const chapter& c, std::ostream* out) { *out << c.name; }
@@ -27,7 +27,7 @@ std::vector<chapter> repertoire();
 inline constexpr const char* last_words[] = {"%exit", "%quit", "%stop"};
 
 // INSTANTIATE_FOR_EVERY_CHAPTER(Suite), for a suite whose parameter is a chapter.
-#define INSTANTIATE_FOR_EVERY_CHAPTER(suite)                               \
+#define INSTANTIATE_FOR_EVERY_CHAPTER(suite)                              \
   INSTANTIATE_TEST_SUITE_P(Every, suite, testing::ValuesIn(repertoire()), \
                            testing::PrintToStringParamName())
 
