@@ -81,10 +81,12 @@ comparison compare_columns(const array_handle& data, const mcomp_options& option
     c.error_df += m.n - 1;
   }
   if (c.count() < 2 || c.error_df < 1) err_raise(error_code::insufficient_rows);
+  c.sd = std::sqrt(error_ss / c.error_df);
+  // The spread has a say in the unit of the ties: the means of centred columns are mere rounding.
+  means.push_back(c.sd);
   const ranking ranked = sta_rank_column(means, tie_rule::scaled);
   for (int i = 0; i < c.count(); ++i) c.samples[i].rank = ranked.ranks[i];
   std::ranges::stable_sort(c.samples, {}, &sample::rank);
-  c.sd = std::sqrt(error_ss / c.error_df);
   return c;
 }
 

@@ -86,5 +86,10 @@ TEST_F(Mcomp, OrdersMeansInSmallUnits) {
   EXPECT_EQ(text_of("mcomp((1.0000005,1; 3,3), data=1)"), "Samples 1 2; 1 2 2");
 }
 
+TEST_F(Mcomp, CentredColumnsKeepTheirOrder) {
+  EXPECT_THAT(text_of("mcomp((-1,-1,-1; 1,1,1; 3e-7,0,-3e-7), data=1)"),
+              testing::StartsWith("Samples 1 2 3;"));
+}
+
 }  // namespace
 }  // namespace durvomat
