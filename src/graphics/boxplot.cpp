@@ -138,7 +138,7 @@ void print_box(const sample& s, std::string_view label, const nice_scale& scale,
 
 std::string box_label(value column_label, int entry) {
   if (val_is_missing(column_label)) return " Sam " + std::to_string(entry);
-  return val_format(column_label).substr(0, label_width - 1);
+  return val_format(column_label);
 }
 
 void print_ticks(const nice_scale& scale) { print_line("", gr_ruler(scale, glyph::cross)); }

@@ -50,6 +50,11 @@ TEST_F(Boxplot, RepeatsTheScaleAfterMoreThanAPage) {
   EXPECT_EQ(six[5], " Sam 1" + std::string(4 + 25, ' ') + "*");
 }
 
+TEST_F(Boxplot, ShowsTenCharactersOfALabel) {
+  load("iris");
+  EXPECT_THAT(printed("boxplot(iris, col=2, strip=1)").back(), testing::StartsWith("Sepal.Widt"));
+}
+
 TEST_F(Boxplot, Errors) {
   set("$x", {{1, missing}});
   EXPECT_EQ(error_of("boxplot($x)"), 48);
