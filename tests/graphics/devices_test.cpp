@@ -106,6 +106,8 @@ TEST_F(Devices, WriteHpgl) {
        "SP7;LT1;PA0,5000;PD1,5000;PU;\nSP1;LT1;PA0,5000;PD1,5000;PU;\n"},
       {[](plotter& d) { d.fill_box({1, 40, 2, 0}, 20); },
        "SP7;LT2;PA1,5040;PD1,5000,2,5000,2,5040,1,5040;PU;\n"},
+      {[](plotter& d) { d.fill_box({1, 40, 2, 0}, -1); },
+       "SP1;LT;PA1,5040;PD1,5000,2,5000,2,5040,1,5040;PU;\n"},
       {[](plotter& d) { d.marker({7, 40}, 3, 1, 6); },
        "SP2;LT;PA7,5000;SI0.14,0.14;DR1,1;LBo\3;SI0.192,0.264;DR;\n"},
   });

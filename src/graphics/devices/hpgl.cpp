@@ -62,7 +62,10 @@ class hpgl_driver final : public plotter {
           top);
   }
 
-  void draw_filled_box(rectangle edges, int pattern) override { draw_box(edges, pattern); }
+  // Pattern -1 would select pen 0, which is to put the pen away.
+  void draw_filled_box(rectangle edges, int pattern) override {
+    draw_box(edges, std::max(pattern, plain_colour));
+  }
 
   // Every marker ends in the letter o; for most symbols that letter is all there is.
   void draw_marker(point centre, int shape, int colour, int size) override {
