@@ -115,7 +115,8 @@ struct interval_chart {
 int label_width(const interval_chart& chart, const interval_list& list) {
   const int column = chart.options.label_column;
   if (column == no_column) return chart.frame.device.text_width(std::to_string(list.last_row));
-  return chart.frame.widest_text(arr_column(chart.data, column));
+  return std::max(chart.frame.widest_text(arr_column(chart.data, column)),
+                  chart.frame.device.text_width(val_format(val_missing_value)));
 }
 
 void lay_out(interval_chart& chart, const interval_list& list, value_range range) {
@@ -154,8 +155,10 @@ void draw_group_header(const interval_chart& chart, int row, int y) {
 void draw_interval(const interval_chart& chart, const interval& i, int y) {
   plot_frame& frame = chart.frame;
   const haplot_options& o = chart.options;
-  const point first{chart.scale.x_at(i.x1), y + frame.th / 2};
-  const point second{chart.scale.x_at(i.x2), first.y};
+  const auto& [left, axis] = chart.scale;
+  // The whole sum is truncated, which differs from `x_at` to the left of the axis.
+  const point first{device_units(left + (i.x1 - axis.bottom) * axis.scale), y + frame.th / 2};
+  const point second{device_units(left + (i.x2 - axis.bottom) * axis.scale), first.y};
   // An end that has no part in the order is the smaller.
   const int large = o.frame.font / 3, small = o.frame.font / 6;
   frame.device.marker(first, symbol::circle, o.end_colours[0],

@@ -5,6 +5,7 @@
 #include "numeric/moments.h"
 #include "runtime/arguments.h"
 #include "store/sorting.h"
+#include "store/strings.h"
 
 namespace durvomat {
 namespace {
@@ -91,6 +92,10 @@ struct chart_row {
     if (const auto part = visible(values)) frame.device.line({part->left, y}, {part->right, y});
   }
 
+  void leftward_line(value_range values) const {
+    if (const auto part = visible(values)) frame.device.line({part->right, y}, {part->left, y});
+  }
+
   void upright_line(double v, int half_height) const {
     const int x = scale.x_at(v);
     frame.device.line({x, y - half_height}, {x, y + half_height});
@@ -117,9 +122,11 @@ void draw_box(const chart_row& row, scratch<double> sorted, double factor) {
   std::erase_if(sorted, [&](double v) { return !row.scale.covers(v); });
   const auto [low_outliers, inside, high_outliers] = gr_split_at_fences(sorted, box, factor);
   for (const double v : low_outliers) row.marker(v, symbol::circle, plain_colour);
-  for (const double v : high_outliers) row.marker(v, symbol::circle, plain_colour);
+  for (auto v = high_outliers.rbegin(); v != high_outliers.rend(); ++v) {
+    row.marker(*v, symbol::circle, plain_colour);
+  }
   if (inside.empty()) return;
-  row.level_line({inside.front(), box.lower});
+  row.leftward_line({inside.front(), box.lower});
   row.level_line({box.upper, inside.back()});
 }
 
@@ -152,7 +159,11 @@ struct box_chart {
   scratch<value> labels;
   chart_scale scale{};
 
-  std::string label_of(int column) const { return arr_label_text(labels, column, "Column "); }
+  // Empty for a column that has no label where others have one.
+  std::string label_of(int column) const {
+    if (column > std::ssize(labels)) return "Column " + std::to_string(column);
+    return chs_text_of_code(labels[column - 1]);
+  }
   int first_row_y() const { return frame.edges.top + 2 * frame.ch; }
   bool has_room_at(int y) const { return y < frame.edges.bottom - 3 * frame.th; }
   int height_of(const sample& s) const { return frame.th + frame.th / 2 * (s.is_drawn() ? 2 : 1); }

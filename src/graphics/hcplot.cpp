@@ -285,8 +285,12 @@ void draw_band(const table_chart& chart, int row, int top) {
     const value v = arr_get(chart.data, row, data_column);
     if (!val_is_missing(v)) frame.device.text_right({column.right - cw, y}, val_format(v));
   };
+  for (const int j : o.numbers) {
+    draw_cell(chart.numbers, j);
+    y += frame.th;
+  }
+  y = top;
   for (std::size_t j = 0; j < o.bars.size(); ++j, y += frame.th) {
-    if (!o.numbers.empty()) draw_cell(chart.numbers, o.numbers[j]);
     if (const value v = arr_get(chart.data, row, o.bars[j]); chart.scale.covers(v)) {
       draw_bar(frame, chart.scale.left, chart.scale.x_at(v), y, o.colours[j]);
     }

@@ -48,6 +48,7 @@ TEST_F(Haplot, RowsBeyondTheBoundsAreDrawnButDoNotScaleTheAxis) {
   const chart_reading chart(picture_of("haplot($x, xcolumns=(2,3), ycolumn=1, xminimum=0)"), 0,
                             100);
   chart.expect_at(chart.circles_on(chart.line_of("102")), {-1, 500});
+  EXPECT_EQ(chart.circles_on(chart.line_of("102")).at(0), chart.x_of(0) - 7);  // 6.4 to the left
 }
 
 TEST_F(Haplot, LabelsChoosesTheParts) {

@@ -15,7 +15,7 @@ TEST_F(Hboxplot, BoxesAgreeWithR) {
   y = chart.line_of("Petal.Length");
   chart.expect_at(chart.boxes_on(y), {1.6, 5.1});
   chart.expect_at(chart.upright_strokes_on(y), {4.35});
-  chart.expect_at(chart.level_strokes_on(y), {1, 1.6, 5.1, 6.9});
+  chart.expect_at(chart.level_strokes_on(y), {1.6, 1, 5.1, 6.9});
   EXPECT_THAT(chart.page.texts(), Not(testing::Contains("Species")));
   expect_readers_accept("hboxplot(iris, confident=1, heading='Iris', backcolour=(3,5))");
 }
@@ -28,9 +28,9 @@ TEST_F(Hboxplot, FactorPlacesTheFences) {
     chart.expect_at(chart.level_strokes_on(14), whiskers);
     chart.expect_at(chart.circles_on(14), outliers);
   };
-  expect("", {7, 7.5, 12.5, 14}, {0, 20});
-  expect(", factor=1.5", {0, 7.5, 12.5, 20}, {});  // both on a fence
-  expect(", factor=0", {}, {0, 7, 14, 20});
+  expect("", {7.5, 7, 12.5, 14}, {0, 20});
+  expect(", factor=1.5", {7.5, 0, 12.5, 20}, {});  // both on a fence
+  expect(", factor=0", {}, {0, 7, 20, 14});
 }
 
 // R: mean 3.758, sd 1.765298, and 1.96 * sd / sqrt(150) = 0.282507.
@@ -59,7 +59,7 @@ TEST_F(Hboxplot, EverythingIsCutAtTheAxis) {
   EXPECT_TRUE(chart.circles_on(chart.line_of("Column 2")).empty());
   y = chart.line_of("Column 3");
   chart.expect_at(chart.boxes_on(y), {12, 20});
-  chart.expect_at(chart.level_strokes_on(y), {11, 12});
+  chart.expect_at(chart.level_strokes_on(y), {12, 11});
 }
 
 // The axis starts at 17 * 0.1, which is more than 1.7.
@@ -93,6 +93,13 @@ TEST_F(Hboxplot, ShortensALongLabel) {
   write_file("women.nam", '"' + std::string(100, 'w') + "\"\n\"b\"\n");
   // Half of 684 points and two cells hold 54 characters of 6.48.
   EXPECT_EQ(picture_of("hboxplot(women)").texts().front(), std::string(54, 'w'));
+}
+
+TEST_F(Hboxplot, AnUnlabelledColumnAmongLabelledOnesHasNoName) {
+  load("women");
+  write_file("women.nam", "\"a\"\n");
+  EXPECT_THAT(picture_of("hboxplot(women)").texts(),
+              testing::AllOf(testing::Contains("a"), Not(testing::Contains("Column 2"))));
 }
 
 TEST_F(Hboxplot, RefusesWhatItCannotDraw) {
