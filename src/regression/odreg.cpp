@@ -23,7 +23,6 @@ namespace {
 
 constexpr int fewest_listed_categories = 3;
 constexpr int most_levels = 500;
-constexpr double narrowest_start_gap = 0.005;
 constexpr double largest_limit_exponent = 20;
 constexpr int table_line_width = 80;
 
@@ -215,23 +214,13 @@ likelihood_point evaluate(const ordinal_data& cases, std::span<const double> wei
 
 // ---- The fit.
 
-// The constants start at S_d / (sum of all S - S_d), for the cumulative weights S. With many levels
-// or a rare one these lie so close that all but the shortest steps put them out of order; then they
-// start at the logits of the cumulative shares, which is the fit without x columns.
+// The constants start at S_d / (sum of all S - S_d), for the cumulative weights S.
 scratch<double> start_values(const ordinal_data& cases) {
-  scratch<double> up_to = cases.level_weights, from = cases.level_weights;
+  scratch<double> up_to = cases.level_weights;
   std::partial_sum(up_to.begin(), up_to.end(), up_to.begin());
-  std::partial_sum(from.rbegin(), from.rend(), from.rbegin());
   const double sum = vec_sum(up_to);
   scratch<double> b(cases.coefficients());
-  bool crowded = false;
-  for (int d = 0; d < cases.boundaries(); ++d) {
-    b[d] = up_to[d] / (sum - up_to[d]);
-    crowded = crowded || (d > 0 && b[d] - b[d - 1] < narrowest_start_gap);
-  }
-  if (crowded) {
-    for (int d = 0; d < cases.boundaries(); ++d) b[d] = std::log(up_to[d] / from[d + 1]);
-  }
+  for (int d = 0; d < cases.boundaries(); ++d) b[d] = up_to[d] / (sum - up_to[d]);
   return b;
 }
 

@@ -59,8 +59,9 @@ TEST_P(Odreg, ReachesTheMaximumOnAwkwardData) {
 
 TEST_P(Odreg, FitsManyLevelsButNotThousands) {
   load("airquality");
-  // R: polr(factor(Temp) ~ Wind), 40 levels
-  EXPECT_FIGURES(part("odreg(airquality, y=4, x=3, data=1)", {40, 41}, {2, 3}),
+  // R: polr(factor(Temp) ~ Wind), 40 levels. Damped steps from the crowded start values crawl.
+  EXPECT_THAT(call("odreg(airquality, y=4, x=3)"), HasSubstr("|WARN|301|"));
+  EXPECT_FIGURES(part("odreg(airquality, y=4, x=3, lambda=0, data=1)", {40, 41}, {2, 3}),
                  {{0.2546244, any}, {missing, 1041.30025}}, close);
   run("$d := (1,,5000)`\n$d := $d, $d");
   EXPECT_THAT(call("odreg($d)"), HasSubstr("|55|Too many response categories (5000), at most 500"));
