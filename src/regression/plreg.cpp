@@ -23,7 +23,7 @@ namespace {
 // A log-likelihood above this means that the x columns separate the categories.
 constexpr double separated_log_likelihood = -0.25;
 
-constexpr int most_categories = 200;
+constexpr int most_categories = 256;
 constexpr int most_separate_coefficients = 2000;  // with more than two categories
 
 struct plreg_options {

@@ -99,7 +99,7 @@ TEST_P(Plreg, PrintsItsTable) {
 TEST_P(Plreg, RefusesAMeasurementAsItsResponse) {
   run("$d := (1,,5000)`\n$d := $d, $d");
   EXPECT_THAT(call("plreg($d, x=2, equal=(0,2))"),
-              HasSubstr("|55|Too many response categories (5000), at most 200"));
+              HasSubstr("|55|Too many response categories (5000), at most 256"));
   set("$wide", grid(150, std::vector<double>(19)));
   run("$d := (1,,150)`, $wide");
   EXPECT_THAT(call("plreg($d, x=(2,,20))"), HasSubstr("(150), at most 101"));
