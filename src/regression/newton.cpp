@@ -17,8 +17,9 @@ constexpr double heaviest_damping = 1e20;
 constexpr double least_pivot_share = 1e-13;
 
 // U' inverse(I) U is the squared distance to the maximum in standard errors, so its limit must not
-// grow with the rows as -2 log-likelihood does. At the default tolerance this allows 0.03 of one.
-constexpr double largest_deviance = 100;
+// grow with the rows as -2 log-likelihood does. At the default tolerance this allows a tenth of
+// one.
+constexpr double largest_deviance = 1000;
 
 scratch<double> newton_step(const likelihood_point& at, double lambda,
                             const newton_policy& policy) {
@@ -59,8 +60,9 @@ verdict judge(const likelihood_point& at, double previous, int k, const newton_p
     const double decrement = vec_dot(at.score, newton_step(at, 0, policy));
     return decrement <= policy.decrement_limit(now) ? verdict::converged : verdict::accepted;
   }
-  const bool fell = now < previous - policy.tolerated_fall;
-  return fell && (k > 1 || policy.judges_first_step) ? verdict::rejected : verdict::accepted;
+  const double least =
+      k > 1 ? previous - policy.tolerated_fall : previous * policy.worst_first_step;
+  return now < least ? verdict::rejected : verdict::accepted;
 }
 
 }  // namespace

@@ -67,9 +67,9 @@ struct newton_policy {
   after_rejection rejection = after_rejection::go_back;
   double tolerated_fall = 0;  // of the log-likelihood, before a step is rejected
 
-  // For step_timing::opens_iteration: whether a fall also rejects the first step. Without it, one
-  // that overshoots from a far start is kept, and the way back can outlast the iterations.
-  bool judges_first_step = false;
+  // For step_timing::opens_iteration: a first step that lowers the log-likelihood is kept, unless
+  // it multiplies it by more than this, so that the way back could outlast the iterations.
+  double worst_first_step = std::numeric_limits<double>::infinity();
 
   // From iteration `first_test` of a run on, the fit has converged when the log-likelihood has
   // settled and U' inverse(I) U, undamped, is at most its limit. Without that second test a step
@@ -93,7 +93,7 @@ struct newton_policy {
 
 // The default policy, with both tests relative: the `tolerance` setting bounds the change of the
 // log-likelihood as a share of itself, and U' inverse(I) U as a share of -2 log-likelihood, or of
-// 100 if that is less.
+// 1000 if that is less.
 newton_policy reg_relative_policy();
 
 // Iterates from state.b until the fit converges (true) or state.iteration passes the limit. A

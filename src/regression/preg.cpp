@@ -20,6 +20,9 @@ constexpr double largest_exponent = 20;
 // The first iteration has no earlier one to be compared with.
 constexpr int fewest_iterations = 2;
 
+// Means that are far too large shrink by a factor of e in each iteration: this would take 30.
+constexpr double hopeless_overshoot = 1e13;
+
 struct preg_options {
   model_terms terms;
   int exposure;
@@ -127,7 +130,7 @@ poisson_fit fit_model(const preg_options& options, const count_data& cases, cons
     state.b[0] = std::log(rates / cases.n());
   }
   newton_policy policy = poisson_policy();
-  policy.judges_first_step = true;  // not in the refits, whose first step may be their only one
+  policy.worst_first_step = hopeless_overshoot;  // not in a refit, which may have only one step
   reg_maximise(state, glm_likelihood(model), policy, options.maxnit);
   glm_rows rows = glm_evaluate(model, state.b);
   estimates all{state.b, glm_covariance(model, rows)};

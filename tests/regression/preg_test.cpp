@@ -47,6 +47,9 @@ TEST_P(Preg, ReachesTheMaximumFromAfar) {
   // Here the first step is finite, but 125 long: too far to walk back from.
   set("$d", {{1500, 1}, {2500, 1}});
   EXPECT_FIGURES(part("preg($d, x=2, noconstant=1, data=1)", {1}, {2}), {{std::log(2000)}});
+  // A milder overshoot, (200 - 1) / 16, is kept.
+  set("$d", {{150, 1}, {250, 1}});
+  EXPECT_THAT(run("%trace\npreg($d, x=2, noconstant=1)"), HasSubstr("Coeff 12.4375"));
 }
 
 TEST_P(Preg, LeavesIndicatorsOutOfTheDegreesOfFreedom) {
