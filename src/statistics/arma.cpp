@@ -120,7 +120,7 @@ scratch<double> starting_values(const arma_options& options) {
 // errors are wrong; when it is vast, the factors of the Hessian lose their rank. A series in such
 // units has its criterion rescaled.
 double criterion_unit(const working_series& series) {
-  constexpr double least_ordinary = 100, typical = 1e4, greatest_ordinary = 1e9;
+  constexpr double least_ordinary = 10, typical = 1e4, greatest_ordinary = 1e9;
   const double squares = vec_dot(series.w, series.w);
   return squares < least_ordinary || squares > greatest_ordinary ? squares / typical : 1;
 }
@@ -165,11 +165,11 @@ arma_fit estimate(working_series& series, const arma_options& options) {
     likelihood = evaluate(fit.parameters).value();
     const bool settled =
         series.gaps.empty() || (pass > 1 && have_settled(fit.parameters, previous));
-    if (settled || pass == options.max_iterations) {
-      if (!settled || !search.converged)
-        err_raise(warning_code::no_convergence, options.max_iterations);
-      break;
+    const bool out_of_passes = !settled && pass == options.max_iterations;
+    if (!search.converged || out_of_passes) {
+      err_raise(warning_code::no_convergence, options.max_iterations);
     }
+    if (settled || out_of_passes) break;
     for (const int t : series.gaps) series.w[t] -= fit.residuals[t];
   }
 

@@ -103,6 +103,20 @@ TEST_F(Arma, EstimatesGaps) {
                          {{0.0935792, 0.114016, 0.0945993}}, 0.01));
 }
 
+// Before any step the curvature is 1, so the variance is 2 s^2.
+TEST_F(Arma, ASeriesInOrdinaryUnitsIsNotRescaled) {
+  load("lh");
+  call("$start := arma(lh, ar=1, maxnit=1, data=1)");
+  const grid table = eval("$start");
+  EXPECT_NEAR(table[1][2], std::sqrt(2.0) * table[2][2], 1e-6);
+}
+
+TEST_F(Arma, EverySearchThatIsCutShortWarns) {
+  load("presidents");
+  const std::string warning = "|WARN|301|Does not converge in 2 iterations|!";
+  EXPECT_EQ(call("arma(presidents, ar=1, maxnit=2)"), warning + warning);
+}
+
 TEST_F(Arma, SaysWhenItFails) {
   load("lh");
   EXPECT_THAT(call("arma(lh, ar=1, maxnit=1)"), testing::StartsWith("|WARN|301|"));
