@@ -34,7 +34,7 @@ key_lists read_keys(const array_handle& first, const array_handle& second) {
 
 merge_options read_options(const array_handle& second, const std::vector<int>& keys) {
   merge_options options{
-      .type = static_cast<merge_type>(arg_int("type", 0, static_cast<int>(merge_type::spread), 0)),
+      .type = arg_enum("type", merge_type::spread),
       .missing_keys = arg_switch("missing"),
   };
   if (options.type == merge_type::spread) {

@@ -50,11 +50,15 @@ frame_parts arg_labels() {
   return {bit(0), bit(1), bit(2), bit(3), bit(4), bit(5)};
 }
 
+void arg_headings(frame_options& options) {
+  options.heading = arg_text("heading");
+  options.subhead = arg_text("subhead");
+}
+
 void arg_titles(frame_options& options) {
   options.xtitle = arg_text("xtitle");
   options.ytitle = arg_text("ytitle");
-  options.heading = arg_text("heading");
-  options.subhead = arg_text("subhead");
+  arg_headings(options);
 }
 
 axis_bound arg_bound(std::string_view name) { return {name, arg_real(name)}; }

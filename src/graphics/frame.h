@@ -49,7 +49,10 @@ int arg_font(int absent = default_font);
 view_fractions arg_view();
 frame_parts arg_labels();
 
-// `xtitle`, `ytitle`, `heading` and `subhead`, in that order.
+// `heading` and `subhead`, in that order.
+void arg_headings(frame_options& options);
+
+// `xtitle` and `ytitle`, and then the headings.
 void arg_titles(frame_options& options);
 
 // An end of an axis that the user may have set.

@@ -26,7 +26,7 @@ haplot_options read_options(const array_handle& data) {
   o.label_column = arg_column("ycolumn", data, no_column);
   o.end_colours = arg_int_list("colour", exactly(2), 1, max_colour, {1, 2});
   o.frame.backcolour = arg_backcolour();
-  o.sort = static_cast<sort_key>(arg_int("sort", 0, 2, 0));
+  o.sort = arg_enum("sort", sort_key::middle);
   o.minimum = arg_bound("xminimum");
   o.maximum = arg_bound("xmaximum");
   o.frame.font = arg_font();
@@ -34,9 +34,7 @@ haplot_options read_options(const array_handle& data) {
   o.frame.view = arg_view();
   o.frame.labels = arg_labels();
   arg_end();
-  if (o.end_columns[1] > data.cols) {
-    err_raise(error_code::insufficient_columns, "at least 2 columns");
-  }
+  require_columns(data.cols, o.end_columns[1]);  // the default is not checked
   return o;
 }
 

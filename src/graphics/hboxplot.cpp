@@ -30,8 +30,7 @@ hboxplot_options read_options(const array_handle& data) {
   o.factor = arg_real("factor", 1);
   o.minimum = arg_bound("minimum");
   o.maximum = arg_bound("maximum");
-  o.frame.heading = arg_text("heading");
-  o.frame.subhead = arg_text("subhead");
+  arg_headings(o.frame);
   o.frame.font = arg_font();
   o.frame.view = arg_view();
   o.frame.backcolour = arg_backcolour();

@@ -39,10 +39,10 @@ hcontour_options read_options(const array_handle& data) {
   o.z_column = arg_column("zcol", data, 3);
   o.x_resolution = arg_resolution("xresolution");
   o.y_resolution = arg_resolution("yresolution");
-  o.shade = static_cast<shading>(arg_int("err", 0, 2, 0));
-  o.equal_counts = arg_int("histogram", 0, 1, 0) != 0;
+  o.shade = arg_enum("err", shading::ordered_dither);
+  o.equal_counts = arg_flag("histogram");
   o.marker_size = arg_int("size", 1, max_marker_size, 2);
-  o.legend = static_cast<legend_place>(arg_int("legend", 0, 5, 5));
+  o.legend = arg_enum("legend", legend_place::beside, legend_place::beside);
   o.frame.font = arg_font(map_font);
   o.colours = arg_int_list("colour", any_count, 0, max_colour, {1, 2, 3});
   o.frame.backcolour = arg_backcolour(max_backcolour);
@@ -50,16 +50,13 @@ hcontour_options read_options(const array_handle& data) {
   o.x_maximum = arg_bound("xmaximum");
   o.y_minimum = arg_bound("yminimum");
   o.y_maximum = arg_bound("ymaximum");
-  o.frame.heading = arg_text("heading");
-  o.frame.subhead = arg_text("subhead");
+  arg_headings(o.frame);
   o.frame.labels = arg_labels();
   o.frame.xtitle = arg_text("xtitle");
   o.frame.ytitle = arg_text("ytitle");
   o.frame.view = arg_view();
   arg_end();
-  if (std::max({o.x_column, o.y_column, o.z_column}) > data.cols) {
-    err_raise(error_code::insufficient_columns, "at least 3 columns");
-  }
+  if (std::max({o.x_column, o.y_column, o.z_column}) > data.cols) require_columns(data.cols, 3);
   return o;
 }
 

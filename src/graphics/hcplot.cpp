@@ -56,8 +56,7 @@ hcplot_options read_options(const array_handle& data) {
   o.numbers = arg_int_list("number", exactly(bars), 1, data.cols);
   o.maximum = arg_bound("xmaximum");
   o.minimum = arg_bound("xminimum");
-  o.frame.heading = arg_text("heading");
-  o.frame.subhead = arg_text("subhead");
+  arg_headings(o.frame);
   o.frame.font = arg_font(table_font);
   o.text_titles = arg_value_list("xtitles", exactly(texts), std::vector(texts, val_missing_value));
   o.bars_title = arg_value("gtitle");

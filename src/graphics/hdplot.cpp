@@ -60,7 +60,7 @@ hdplot_options read_options(const array_handle& data) {
   const int type = arg_int("type", 0, 31, 0);
   const auto bit = [type](int n) { return (type >> n & 1) != 0; };
   o.type = {bit(0), bit(1), bit(2), bit(3), bit(4)};
-  o.kind = static_cast<chart_kind>(arg_int("bar", 0, 2, 0));
+  o.kind = arg_enum("bar", chart_kind::grouped_bars);
   o.reference_lines = arg_array("line", exactly(2));
   o.frame.view = arg_view();
   arg_end();

@@ -27,9 +27,8 @@ hmplot_options read_options(const array_handle& data) {
   o.colour_column = arg_column("colour", data, no_column);
   o.frame.backcolour = arg_backcolour();
   o.frame.font = arg_font();
-  o.mirror_images = arg_int("image", 0, 1, 0) != 0;
-  o.frame.heading = arg_text("heading");
-  o.frame.subhead = arg_text("subhead");
+  o.mirror_images = arg_flag("image");
+  arg_headings(o.frame);
   arg_end();
   if (std::ssize(o.columns) > most_columns) {
     err_raise(error_code::general, "input table dimension exceeded.  Max number of column is 7");

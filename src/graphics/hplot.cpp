@@ -72,9 +72,9 @@ hplot_options read_options(const array_handle& data) {
   o.frame.view = arg_view();
   o.drawings = arg_overlays();
   o.frame.labels = arg_labels();
-  const int legend = arg_int("legend", 0, 4, 0);
+  const corner legend = arg_enum("legend", corner::bottom_left);
   o.keys = arg_array("keys", exactly(3));
-  o.legend = o.keys ? static_cast<corner>(std::max(legend, 1)) : corner::none;
+  o.legend = o.keys ? std::max(legend, corner::top_right) : corner::none;
   arg_end();
   return o;
 }

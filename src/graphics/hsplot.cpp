@@ -32,12 +32,12 @@ struct hsplot_options {
 };
 
 hsplot_options read_options(const array_handle& data) {
-  if (data.cols < 3) err_raise(error_code::insufficient_columns, "at least 3 columns");
+  require_columns(data.cols, 3);
   hsplot_options o;
   o.columns = arg_survival_columns(data);
   o.log_minus_log = !o.shows_risk() && arg_switch("loglog");
   o.step = arg_int("step", 1, max_step, 0);
-  o.legend = static_cast<legend_place>(arg_int("legend", 0, 3, 1));
+  o.legend = arg_enum("legend", legend_place::bottom_left, legend_place::top_right);
   o.medians = arg_switch("median");
   o.total = arg_switch("total");
   o.x_maximum = arg_bound("maximum");

@@ -37,15 +37,8 @@ struct plot_options {
   int pairs() const { return static_cast<int>(x.columns.size()); }
 };
 
-// A single column serves every pair.
-void match_pairs(std::vector<int>& x, std::vector<int>& y) {
-  if (x.size() == 1) x = std::vector(y.size(), x[0]);
-  if (y.size() == 1) y = std::vector(x.size(), y[0]);
-  if (x.size() != y.size()) err_raise(error_code::qualifier_value, "x/ycol");
-}
-
 plot_options read_options(const array_handle& data) {
-  if (data.cols < 2) err_raise(error_code::insufficient_columns, "at least 2 columns");
+  require_columns(data.cols, 2);
   plot_options o;
   o.z_column = arg_column("zcolumn", data, no_column);
   o.x.columns = arg_int_list("xcolumns", any_count, 1, data.cols, {1});
@@ -63,7 +56,7 @@ plot_options read_options(const array_handle& data) {
   o.marks = count_marks[arg_int("charset", 0, 2, 0)];
   arg_end();
 
-  match_pairs(o.x.columns, o.y.columns);
+  pair_columns(o.x.columns, o.y.columns, "x/ycol");
   o.x.size = std::max(o.x.size, o.x.interval + 2);
   if (o.y.size <= o.y.interval + 2) o.y.size = cmd_page_lines;
   return o;

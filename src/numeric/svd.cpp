@@ -10,6 +10,7 @@
 namespace durvomat {
 namespace {
 
+constexpr int fewest_passes = 20;
 constexpr int svd_line_width = 80;
 
 struct svd_options {
@@ -18,8 +19,8 @@ struct svd_options {
 };
 
 svd_options read_options() {
-  const svd_options options{.max_passes = arg_int("maxnit", 20, 1000, 50),
-                            .return_data = arg_int("data", 0, 1, 0) != 0};
+  const svd_options options{.max_passes = arg_iterations("maxnit", fewest_passes),
+                            .return_data = arg_flag("data")};
   arg_end();
   return options;
 }

@@ -15,7 +15,7 @@ struct best_options {
 };
 
 best_options read_options(const array_handle& data) {
-  reg_require_rows(data);
+  require_two_rows(data);
   best_options options{};
   model_terms& terms = options.terms;
   terms.y_column = arg_column("ycolumn", data, 1);

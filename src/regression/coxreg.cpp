@@ -66,7 +66,7 @@ void read_model(const array_handle& data, cox_options& options) {
   if (options.kind == cox_kind::stratified) {
     design.strata = arg_column("strata", data, default_strata_column);
   }
-  options.maxnit = reg_read_maxnit();
+  options.maxnit = arg_iterations("maxnit");
   options.lambda = reg_read_lambda();
   options.ties = static_cast<tie_method>(arg_int("ties", 1, 2, 1));
 }

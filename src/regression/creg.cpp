@@ -44,14 +44,14 @@ struct creg_options {
 };
 
 creg_options read_options(const array_handle& data, model_mode mode) {
-  reg_require_rows(data);
+  require_two_rows(data);
   creg_options options{};
   options.terms = reg_read_terms(data, data.cols - 1);
   options.status = arg_column("status", data, 0);
   options.fail = arg_value_list("fail", any_count, {1});
   options.censor = arg_value_list("censor", any_count, {0});
   reg_read_noconstant(options.terms);
-  options.maxnit = reg_read_maxnit(least_maxnit);
+  options.maxnit = arg_iterations("maxnit", least_maxnit);
   options.robust = arg_switch("robust");
   if (mode == model_mode::select) {
     options.selection = reg_read_selection(data, options.terms.x_count());

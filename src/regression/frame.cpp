@@ -4,14 +4,11 @@
 #include <string>
 
 #include "regression/diagnostics.h"
-#include "runtime/arguments.h"
 #include "runtime/output.h"
 
 namespace durvomat {
 namespace {
 
-constexpr int default_iterations = 50;
-constexpr int most_iterations = 1000;
 constexpr double default_lambda = 15;
 
 // The body of the coefficient table, an empty row, and the other table.
@@ -31,10 +28,6 @@ array_ptr stacked(const table& coefficients, const table& below) {
 
 }  // namespace
 
-void reg_require_rows(const array_handle& data) {
-  if (data.rows < 2) err_raise(error_code::insufficient_rows);
-}
-
 void reg_require_categories(int count, int most) {
   if (count < 2) err_raise(error_code::general, "At least 2 group required");
   if (count > most) {
@@ -52,19 +45,11 @@ void reg_read_noconstant(model_terms& terms) {
   terms.constant = terms.x_columns.empty() || !arg_switch("noconstant");
 }
 
-int reg_read_maxnit(int least) {
-  return arg_int("maxnit", least, most_iterations, default_iterations);
-}
-
 double reg_read_lambda() { return arg_real("lambda", default_lambda); }
 
-void fit_options::read_missing(missing_treatment last) {
-  missing = static_cast<missing_treatment>(arg_int("missing", 0, static_cast<int>(last), 0));
-}
+void fit_options::read_missing(missing_treatment last) { missing = arg_enum("missing", last); }
 
-void fit_options::read_data(data_request last) {
-  data = static_cast<data_request>(arg_int("data", 0, static_cast<int>(last), 0));
-}
+void fit_options::read_data(data_request last) { data = arg_enum("data", last); }
 
 void fit_options::read_residual() { residual = arg_switch("residual"); }
 
@@ -72,10 +57,7 @@ void fit_options::read_test(const model_terms& terms) {
   test = arg_array("test", at_most(terms.x_count()));
 }
 
-void fit_options::read_confidence() {
-  const double given = arg_real("confidence", confidence);
-  if (given > 0 && given < 1) confidence = given;
-}
+void fit_options::read_confidence() { confidence = arg_confidence(); }
 
 void fit_options::read_collinearity(const array_handle& array) {
   collinearity = arg_switch("collinearity");

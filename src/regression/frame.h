@@ -13,12 +13,10 @@
 
 #include "regression/estimates.h"
 #include "regression/model_data.h"
+#include "runtime/arguments.h"
 #include "runtime/table.h"
 
 namespace durvomat {
-
-// Error 20 for fewer than two rows.
-void reg_require_rows(const array_handle& data);
 
 // Error 55 for a response with fewer than two categories, or more than the model can take. Time and
 // memory grow with a power of their number, and a measurement has nearly one for each row.
@@ -30,7 +28,6 @@ model_terms reg_read_terms(const array_handle& data, int most_x_columns, int def
 // `noconstant`, which is not read for a model without x columns.
 void reg_read_noconstant(model_terms& terms);
 
-int reg_read_maxnit(int least = 1);
 double reg_read_lambda();
 
 // The values of the `data` qualifier.
@@ -43,7 +40,7 @@ struct fit_options {
   data_request data = data_request::none;
   bool residual = false;
   array_ptr test;
-  double confidence = 0.95;
+  double confidence = default_confidence;
   bool collinearity = false;
   int components = 8;
   int influence = 0;  // the iterations of each leave-out refit

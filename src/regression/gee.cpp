@@ -60,9 +60,7 @@ void read_correlation(const array_handle& data, gee_options& options) {
   using enum correlation_structure;
   options.pool = arg_switch("pool");
   options.pattern = arg_array("pattern");
-  options.structure = options.pattern ? given
-                                      : static_cast<correlation_structure>(
-                                            arg_int("corr", 0, static_cast<int>(unspecified), 0));
+  options.structure = options.pattern ? given : arg_enum("corr", unspecified);
   if (options.structure == m_dependence) options.mdep = arg_int("mdep", 1, data.rows, 1);
 }
 
@@ -73,10 +71,10 @@ gee_options read_options(const array_handle& data, model_mode mode) {
   options.group = arg_column("gcolumn", data, 2);
   options.terms.constant = !arg_switch("noconsant");  // scripts rely on this spelling
   options.tolerance = arg_real("tol", cmd_settings.tolerance);
-  options.link = static_cast<family>(arg_int("link", 0, static_cast<int>(family::poisson), 0));
+  options.link = arg_enum("link", family::poisson);
   if (options.link == family::poisson) options.exposure = arg_column("exposure", data, 0);
   read_correlation(data, options);
-  options.maxnit = reg_read_maxnit();
+  options.maxnit = arg_iterations("maxnit");
   if (mode == model_mode::select) {
     options.selection = reg_read_selection(data, options.terms.x_count());
   } else {

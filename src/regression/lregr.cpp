@@ -35,7 +35,7 @@ struct lregr_options {
 };
 
 lregr_options read_options(const array_handle& data, model_mode mode) {
-  reg_require_rows(data);
+  require_two_rows(data);
   lregr_options options{};
   options.proportion = arg_switch("proportion");
   options.terms = reg_read_terms(data, data.cols);
@@ -45,7 +45,7 @@ lregr_options read_options(const array_handle& data, model_mode mode) {
   options.group = arg_column("group", data, 0);
   options.fail = arg_value_list("fail", any_count, {1});
   options.success = arg_value_list("success", any_count, {0});
-  options.maxnit = reg_read_maxnit();
+  options.maxnit = arg_iterations("maxnit");
   options.robust = arg_switch("robust");
   if (mode == model_mode::select) {
     options.selection = reg_read_selection(data, options.terms.x_count());

@@ -38,7 +38,7 @@ struct odreg_options {
 };
 
 odreg_options read_options(const array_handle& data, model_mode mode) {
-  reg_require_rows(data);
+  require_two_rows(data);
   odreg_options options;
   options.terms.x_columns =
       arg_int_list("xcolumns", at_most(data.cols), 1, data.cols, one_to(data.cols - 1));
@@ -49,7 +49,7 @@ odreg_options read_options(const array_handle& data, model_mode mode) {
   options.terms.y_column = arg_column("ycolumn", data, data.cols);
   options.weights = arg_column("weights", data, 0);
   options.lambda = std::max(reg_read_lambda(), 0.0);
-  options.maxnit = reg_read_maxnit();
+  options.maxnit = arg_iterations("maxnit");
   if (mode == model_mode::select) {
     options.selection = reg_read_selection(data, options.terms.x_count());
   } else {

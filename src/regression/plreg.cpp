@@ -36,7 +36,7 @@ struct plreg_options {
 };
 
 plreg_options read_options(const array_handle& data) {
-  reg_require_rows(data);
+  require_two_rows(data);
   plreg_options options{};
   options.terms = reg_read_terms(data, data.cols);
   reg_read_noconstant(options.terms);
@@ -45,7 +45,7 @@ plreg_options read_options(const array_handle& data) {
   options.weight = arg_column("weight", data, 0);
   options.fit.read_missing(options.equal.empty() ? missing_treatment::indicators
                                                  : missing_treatment::column_means);
-  options.maxnit = reg_read_maxnit();
+  options.maxnit = arg_iterations("maxnit");
   options.fit.read_confidence();
   options.fit.read_data();
   options.fit.read_residual();

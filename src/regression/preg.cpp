@@ -34,12 +34,12 @@ struct preg_options {
 };
 
 preg_options read_options(const array_handle& data, model_mode mode) {
-  reg_require_rows(data);
+  require_two_rows(data);
   preg_options options{};
   options.terms = reg_read_terms(data, data.cols - 1);
   options.exposure = arg_column("exposure", data, 0);
   reg_read_noconstant(options.terms);
-  options.maxnit = reg_read_maxnit(fewest_iterations);
+  options.maxnit = arg_iterations("maxnit", fewest_iterations);
   options.lambda = reg_read_lambda();
   options.robust = arg_switch("robust");
   if (mode == model_mode::select) {

@@ -57,7 +57,7 @@ struct regress_options {
 };
 
 regress_options read_options(const array_handle& data) {
-  reg_require_rows(data);
+  require_two_rows(data);
   regress_options options{};
   model_terms& terms = options.terms;
   fit_options& fit = options.fit;

@@ -46,8 +46,7 @@ void selection_options::read_invariables(const array_handle& data) {
 }
 
 void selection_options::read_search(int candidates) {
-  constexpr int last_method = static_cast<int>(search_method::exhaustive);
-  method = static_cast<search_method>(arg_int("type", 0, last_method, 0));
+  method = arg_enum("type", search_method::exhaustive);
   const int usual_size = std::min(candidates, forced() + default_free_size);
   size = arg_int("size", forced() + 1, candidates, usual_size);
   nbest = arg_int("nbest", 1, most_subsets_per_size, 1);

@@ -147,4 +147,30 @@ const array_handle* arg_positional(int k) {
   return k <= std::ssize(current->positional) ? current->positional[k - 1].get() : nullptr;
 }
 
+int arg_iterations(std::string_view name, int fewest) {
+  constexpr int default_iterations = 50, most_iterations = 1000;
+  return arg_int(name, fewest, most_iterations, default_iterations);
+}
+
+double arg_confidence() {
+  const double given = arg_real("confidence", default_confidence);
+  return given > 0 && given < 1 ? given : default_confidence;
+}
+
+void pair_columns(std::vector<int>& x, std::vector<int>& y, std::string_view complaint) {
+  if (x.size() == 1) x = std::vector(y.size(), x[0]);
+  if (y.size() == 1) y = std::vector(x.size(), y[0]);
+  if (x.size() != y.size()) bad_value(complaint);
+}
+
+void require_two_rows(const array_handle& data) {
+  if (data.rows < 2) err_raise(error_code::insufficient_rows);
+}
+
+void require_columns(int count, int fewest) {
+  if (count < fewest) {
+    err_raise(error_code::insufficient_columns, "at least " + std::to_string(fewest) + " columns");
+  }
+}
+
 }  // namespace durvomat

@@ -30,6 +30,15 @@ constexpr count_rule exactly(int count) { return {count_rule::kind::exactly, cou
 // An integer that is at least `min`, and whose magnitude is at most `max`.
 int arg_int(std::string_view name, int min, int max, int absent);
 
+// One of the values of an enumeration that counts from 0 to `last`.
+template <class Enum>
+Enum arg_enum(std::string_view name, Enum last, Enum absent = {}) {
+  return static_cast<Enum>(arg_int(name, 0, static_cast<int>(last), static_cast<int>(absent)));
+}
+
+// 0 or 1; unlike a switch, it is off at 0.
+inline bool arg_flag(std::string_view name) { return arg_int(name, 0, 1, 0) != 0; }
+
 // An ordinary number.
 double arg_real(std::string_view name, double absent);
 std::optional<double> arg_real(std::string_view name);
@@ -68,6 +77,26 @@ int arg_end(int min = 1, int max = 1);
 
 // Positional argument k, from 1; null when there are fewer.
 const array_handle* arg_positional(int k);
+
+// ---- What many commands ask alike.
+
+// The limit of an iterative fit.
+int arg_iterations(std::string_view name, int fewest = 1);
+
+inline constexpr double default_confidence = 0.95;
+
+// `confidence`; the default unless it lies strictly between 0 and 1.
+double arg_confidence();
+
+// Makes two lists of columns equally long, by repeating one that has a single column; else error
+// 27 with that text.
+void pair_columns(std::vector<int>& x, std::vector<int>& y, std::string_view complaint);
+
+// Error 20 for fewer than two rows.
+void require_two_rows(const array_handle& data);
+
+// Error 17 for a count of columns below the fewest.
+void require_columns(int count, int fewest);
 
 // ---- For the dispatcher.
 

@@ -19,8 +19,6 @@
 namespace durvomat {
 namespace {
 
-constexpr double default_confidence = 0.95;
-constexpr int default_iterations = 50, most_iterations = 1000;
 constexpr int portmanteau_step = 12, portmanteau_last_lag = 48;
 
 enum class returned_data { none = 0, coefficients = 1, covariances = 2 };
@@ -33,7 +31,7 @@ struct arma_options {
   bool return_residuals = false;
   int forecasts = 0;
   double confidence = default_confidence;
-  int max_iterations = default_iterations;
+  int max_iterations = 0;
 
   int parameters() const { return static_cast<int>(ar.size() + ma.size()); }
 };
@@ -51,14 +49,14 @@ arma_options read_options(const array_handle& data) {
       .ar = arg_int_list("ar", at_most(data.rows), 1, data.rows - 1),
       .ma = arg_int_list("ma", at_most(data.rows), 1, data.rows - 1),
       .with_constant = !arg_switch("noconstant"),
-      .data = returned_data{arg_int("data", 0, 2, 0)},
+      .data = arg_enum("data", returned_data::covariances),
   };
   if (options.data == returned_data::none) {
     options.return_residuals = arg_switch("residual");
     if (!options.return_residuals) options.forecasts = arg_int("forecast", 0, max_rows, 0);
     if (options.forecasts > 0) options.confidence = arg_real("confidence", default_confidence);
   }
-  options.max_iterations = arg_int("maxnit", 1, most_iterations, default_iterations);
+  options.max_iterations = arg_iterations("maxnit");
   arg_end();
   if (options.parameters() == 0) err_raise(error_code::must_specify, "ar or ma");
   require_distinct(options.ar, "ar");
@@ -285,7 +283,7 @@ array_ptr forecast_array(const working_series& series, const arma_fit& fit,
 }  // namespace
 
 array_ptr arma_cmd(const array_handle& data) {
-  if (data.rows < 2) err_raise(error_code::insufficient_rows);
+  require_two_rows(data);
   const arma_options options = read_options(data);
   working_series series = prepare_series(data, options);
   const arma_fit fit = estimate(series, options);

@@ -199,7 +199,7 @@ array_ptr autoreg_residuals(std::span<const value> x, int rows, const autoregres
 }  // namespace
 
 array_ptr autoreg_cmd(const array_handle& data) {
-  if (data.rows < 2) err_raise(error_code::insufficient_rows);
+  require_two_rows(data);
   const autoreg_options options = read_options(data);
   scratch<value> series = arr_column(data, options.column);
 

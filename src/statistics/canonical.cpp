@@ -32,7 +32,7 @@ struct canonical_options {
 
 canonical_options read_options(const array_handle& data) {
   canonical_options options{
-      .given_matrix = arg_int("type", 0, 1, 0) != 0,
+      .given_matrix = arg_flag("type"),
       .x_columns = arg_int_list("xcolumn", any_count, 1, data.cols),
       .y_columns = arg_int_list("ycolumn", any_count, 1, data.cols),
       .show_correlations = arg_switch("corr"),

@@ -33,7 +33,7 @@ struct cbet_options {
 
 cbet_options read_options() {
   cbet_options options{
-      .knowledge = prior{arg_int("case", 0, static_cast<int>(prior::given), 0)},
+      .knowledge = arg_enum("case", prior::given),
       .tails = arg_int("tail", 1, 2, 2),
       .wanted = tests{arg_int("test", 1, 3, static_cast<int>(tests::both))},
       .return_data = arg_switch("data"),

@@ -53,7 +53,7 @@ void settle_lags(cf_options& options, int rows) {
 cf_options read_options(const array_handle& data) {
   cf_options options{
       .columns = arg_columns("column", data),
-      .wanted = function{arg_int("partial", 0, 3, 0)},
+      .wanted = arg_enum("partial", function::ccf),
       .first_lag = arg_int("minlag", 1, data.rows - 1, 1),
       .last_lag = arg_int("maxlag", 0, data.rows - 1, 0),
       .return_data = arg_switch("data"),
@@ -144,7 +144,7 @@ void add_cross_correlations(const array_handle& data, const cf_options& options,
 }  // namespace
 
 array_ptr cf_cmd(const array_handle& data) {
-  if (data.rows < 2) err_raise(error_code::insufficient_rows);
+  require_two_rows(data);
   const cf_options options = read_options(data);
   function_output output(data, options);
   if (options.wanted == function::ccf) {

@@ -88,7 +88,7 @@ condense_options read_options(const array_handle& data) {
   o.y_columns = arg_int_list("ycolumn", at_most(data.cols), 1, data.cols, {1});
   o.given_levels = arg_value_list("ylabel", any_count);
   o.x_columns = arg_int_list("xcolumns", at_most(data.cols), 1, data.cols);
-  o.order = margin_order{arg_int("sort", 0, static_cast<int>(margin_order::ascending), 0)};
+  o.order = arg_enum("sort", margin_order::ascending);
   o.line_width = arg_int("width", narrowest_line, widest_line,
                          o.lists_frequencies() ? cmd_page_width : cmd_settings.line_width);
   o.type = statistics[o.lists_frequencies() ? 0 : arg_int("type", 0, statistics.size() - 1, 0)];

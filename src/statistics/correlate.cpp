@@ -36,7 +36,7 @@ correlate_options read_options(const array_handle& data) {
   correlate_options options{
       .kind = coefficient{arg_int("test", 1, 2, 0)},
       .columns = arg_columns("column", data),
-      .upper = upper_triangle{arg_int("p", 0, 2, 0)},
+      .upper = arg_enum("p", upper_triangle::pvalues),
       .return_data = arg_switch("data"),
       .by = arg_column("by", data, no_column),
   };

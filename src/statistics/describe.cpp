@@ -39,7 +39,7 @@ describe_options read_options(const array_handle& data) {
   };
   options.sigmas = arg_real_list("sigma", exactly(static_cast<int>(options.columns.size())));
   if (options.sigmas.empty()) {
-    options.test = column_test{arg_int("test", 0, static_cast<int>(column_test::k_squared), 0)};
+    options.test = arg_enum("test", column_test::k_squared);
   }
   arg_end();
   return options;

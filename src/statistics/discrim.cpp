@@ -37,11 +37,11 @@ discrim_options read_options(const array_handle& data) {
       .priors = arg_real_list("prior", any_count),
       .count_table = arg_switch("class"),
       .return_data = arg_switch("data"),
-      .output = static_cast<discrim_output>(arg_int("load", 0, 3, 0)),
+      .output = arg_enum("load", discrim_output::scores),
   };
   options.further_cases = arg_array("observe", exactly(static_cast<int>(options.columns.size())));
   arg_end();
-  if (data.rows < 2) err_raise(error_code::insufficient_rows);
+  require_two_rows(data);
   if (options.group == no_column) err_raise(error_code::qualifier_value, "group");
   return options;
 }

@@ -12,7 +12,7 @@
 namespace durvomat {
 namespace {
 
-constexpr int fewest_iterations = 3, default_iterations = 50, most_iterations = 1000;
+constexpr int fewest_iterations = 3;
 constexpr int highest_promax_power = 10;
 
 enum class score_method { none = 0, regression = 1, bartlett = 2 };
@@ -42,7 +42,7 @@ struct factor_options {
 };
 
 factor_options read_options(const array_handle& data) {
-  if (data.rows < 2) err_raise(error_code::insufficient_rows);
+  require_two_rows(data);
   factor_options options{
       .columns = arg_columns("column", data),
       .given_matrix = arg_int("type", 0, 2, 0) != 0,
@@ -55,7 +55,7 @@ factor_options read_options(const array_handle& data) {
     options.covariances = arg_switch("covar");
   }
   options.factors = arg_int("nfactor", 1, p - 1, 1);
-  options.limits = {arg_int("maxnit", fewest_iterations, most_iterations, default_iterations),
+  options.limits = {arg_iterations("maxnit", fewest_iterations),
                     arg_real("eps", cmd_settings.tolerance)};
   options.return_loadings = arg_switch("data");
   options.return_residuals = arg_switch("residual");
@@ -64,10 +64,10 @@ factor_options read_options(const array_handle& data) {
     options.varimax = arg_switch("varimax");
   }
   if (options.rotates() && !options.return_loadings) {
-    options.scores = static_cast<score_method>(arg_int("score", 0, 2, 0));
+    options.scores = arg_enum("score", score_method::bartlett);
   }
   arg_end();
-  require_two_columns(p);
+  require_columns(p, 2);
   if (options.df() <= 0) err_raise(error_code::qualifier_value, "nfactor, value too large");
   return options;
 }

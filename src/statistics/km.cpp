@@ -17,7 +17,6 @@
 namespace durvomat {
 namespace {
 
-constexpr double default_confidence = 0.95;
 constexpr double least_tail = 2e-6;     // of a level that the chi-square quantile can resolve
 constexpr double weight_slack = 0.001;  // so that a computed 2.9995 counts as 3
 
@@ -43,7 +42,7 @@ km_options read_options(const array_handle& data) {
       .title = arg_text("title"),
       .return_data = arg_switch("data"),
       .confidence = arg_real("confidence", default_confidence),
-      .curve = curve_kind{arg_int("sc", 0, 2, 0)},
+      .curve = arg_enum("sc", curve_kind::hazard),
   };
   arg_end();
   if (options.status_column > data.cols) err_raise(error_code::qualifier_value, "status");

@@ -18,7 +18,7 @@ namespace {
 
 // ---- Options
 
-constexpr int fewest_iterations = 20, default_iterations = 50, most_iterations = 1000;
+constexpr int fewest_iterations = 20;
 
 struct llin_options {
   std::vector<int> factor_columns;
@@ -79,7 +79,7 @@ std::vector<factor_set> read_interactions(const array_handle& inter, const llin_
 }
 
 llin_options read_options(const array_handle& data) {
-  if (data.rows < 2) err_raise(error_code::insufficient_rows);
+  require_two_rows(data);
   std::vector<int> all_but_first = one_to(data.cols);
   std::erase(all_but_first, 1);
 
@@ -94,9 +94,9 @@ llin_options read_options(const array_handle& data) {
     err_raise(error_code::must_specify, "at least 1 interaction if order = 0");
   }
   o.times_total = arg_int("mprb", 1, o.factors(), 0) != 0;
-  o.max_iterations = arg_int("maxiter", fewest_iterations, most_iterations, default_iterations);
-  o.return_residuals = arg_int("res", 0, 1, 0);
-  o.return_effects = arg_int("data", 0, 1, 0);
+  o.max_iterations = arg_iterations("maxiter", fewest_iterations);
+  o.return_residuals = arg_flag("res");
+  o.return_effects = arg_flag("data");
   o.tolerance = arg_real("delta", cmd_settings.tolerance);
   arg_end();
   o.interactions = read_interactions(*inter, o);

@@ -34,10 +34,10 @@ struct mcomp_options {
 mcomp_options read_options(const array_handle& data) {
   mcomp_options options{
       .alpha = arg_real("alpha", default_alpha),
-      .how = method{arg_int("method", 0, 3, 0)},
+      .how = arg_enum("method", method::newman_keuls),
       .return_data = arg_switch("data"),
   };
-  if (options.how != method::newman_keuls) options.what = shown{arg_int("table", 0, 2, 0)};
+  if (options.how != method::newman_keuls) options.what = arg_enum("table", shown::intervals);
   options.columns = arg_columns("columns", data);
   arg_end();
   if (options.alpha <= 0 || options.alpha >= 1) err_raise(error_code::qualifier_value, "alpha");

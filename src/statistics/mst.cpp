@@ -8,8 +8,8 @@
 
 #include "runtime/arguments.h"
 #include "runtime/output.h"
+#include "runtime/table.h"
 #include "statistics/commands.h"
-#include "statistics/multivariate.h"
 #include "store/sorting.h"
 
 namespace durvomat {
@@ -17,7 +17,7 @@ namespace {
 
 // Only the triangle below the diagonal is read.
 void check_distances(const array_handle& data) {
-  require_two_columns(data.cols);
+  require_columns(data.cols, 2);
   if (data.cols != data.rows) err_raise(error_code::general, "Matrix is not symmetric");
   for (int j = 1; j < data.cols; ++j) {
     const scratch<value> column = arr_column(data, j);

@@ -11,10 +11,6 @@
 
 namespace durvomat {
 
-void require_two_columns(int count) {
-  if (count < 2) err_raise(error_code::insufficient_columns, "at least 2 columns");
-}
-
 variable_set observed_variables(const array_handle& data, std::span<const int> columns,
                                 scaling scale) {
   matrix x = mat_from_array(*arr_drop_invalid_rows(*arr_select_cols(data, columns)));

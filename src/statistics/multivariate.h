@@ -18,9 +18,6 @@ inline constexpr double undefined_figure = std::numeric_limits<double>::quiet_Na
 
 // ---- Input.
 
-// Error 17 for fewer than two.
-void require_two_columns(int count);
-
 // What is done to the observations, and so whether their dispersion holds covariances or
 // correlations.
 enum class scaling { centred, standardised };

@@ -45,7 +45,7 @@ principal_options read_options(const array_handle& data) {
   }
   options.components = arg_int("ncomp", 0, p, p);
   arg_end();
-  require_two_columns(p);
+  require_columns(p, 2);
   return options;
 }
 

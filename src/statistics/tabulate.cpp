@@ -66,16 +66,9 @@ struct tabulate_options {
   std::optional<std::string> title;
 };
 
-// A single column is paired with every column of the other list.
-void pair_columns(std::vector<int>& y, std::vector<int>& x) {
-  if (y.size() == 1) y.resize(x.size(), int{y[0]});
-  if (x.size() == 1) x.resize(y.size(), int{x[0]});
-  if (y.size() != x.size()) err_raise(error_code::qualifier_value, "x,y column not matched");
-}
-
 table_test read_test() {
   if (arg_switch("chisquare")) return table_test::chi_squared;
-  return arg_int("test", 0, 1, 0) ? table_test::exact : table_test::none;
+  return arg_flag("test") ? table_test::exact : table_test::none;
 }
 
 tabulate_options read_options(const array_handle& data) {
@@ -83,7 +76,7 @@ tabulate_options read_options(const array_handle& data) {
   tabulate_options o{};
   o.y.columns = arg_int_list("ycolumns", any_count, 1, data.cols, {1});
   o.x.columns = arg_int_list("xcolumns", any_count, 1, data.cols, {2});
-  pair_columns(o.y.columns, o.x.columns);
+  pair_columns(o.x.columns, o.y.columns, "x,y column not matched");
   o.sort = sort_modes[arg_int("sort", 0, sort_modes.size() - 1, 0)];
   o.by = arg_column("by", data, no_column);
   if (std::ranges::count(o.y.columns, o.by) + std::ranges::count(o.x.columns, o.by) > 0) {
@@ -96,7 +89,7 @@ tabulate_options read_options(const array_handle& data) {
   o.x.given_levels = arg_value_list("xlabel", any_count);
   o.y.class_width = arg_real("ygroup", 0);
   o.x.class_width = arg_real("xgroup", 0);
-  o.percent = percent_of{arg_int("percent", 0, static_cast<int>(percent_of::column), 0)};
+  o.percent = arg_enum("percent", percent_of::column);
   o.line_width = arg_int("width", narrowest_line, widest_line, cmd_settings.line_width);
   o.test = read_test();
   o.title = arg_text("title");

@@ -22,7 +22,6 @@ enum class t_test { pooled = 0, paired = 1, unpooled = 2 };
 
 constexpr std::string_view test_names[] = {"Two sample t-test (pooled st.dev.)", "Paired t-test",
                                            "Two sample t-test (unpooled st.dev)"};
-constexpr double default_confidence = 0.95;
 
 struct ttest_options {
   std::vector<int> x_columns, y_columns;  // equally long
@@ -38,14 +37,13 @@ ttest_options read_options(const array_handle& data) {
   options.x_columns = arg_int_list("xcolumns", at_most(data.cols), 1, data.cols, {1});
   const int pairs = static_cast<int>(options.x_columns.size());
   options.y_columns = arg_int_list("ycolumns", exactly(pairs), 1, data.cols);
-  options.test = t_test{arg_int("test", 0, 2, 0)};
+  options.test = arg_enum("test", t_test::unpooled);
   options.by = arg_column("by", data, no_column);
   options.return_data = arg_switch("data");
   if (options.by != no_column && options.return_data) {
     err_raise(error_code::general, "You cannot specify both data and a by-column");
   }
-  const double confidence = arg_real("confidence", default_confidence);
-  options.confidence = confidence > 0 && confidence < 1 ? confidence : default_confidence;
+  options.confidence = arg_confidence();
   options.title = arg_text("title");
   arg_end();
 

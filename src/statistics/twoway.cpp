@@ -21,8 +21,6 @@
 namespace durvomat {
 namespace {
 
-constexpr int default_sweeps = 50, most_sweeps = 1000;
-
 // The `data` qualifier.
 enum class wanted { nothing = 0, table_returned = 1, effects_printed = 2, effects_returned = 3 };
 
@@ -33,7 +31,7 @@ struct twoway_options {
   int replicates = 1;
   bool interaction = false;
   int levels = 1;
-  int max_sweeps = default_sweeps;
+  int max_sweeps = 0;  // a one-way analysis needs none
   wanted extra = wanted::nothing;
   bool residuals = false;
 };
@@ -51,9 +49,9 @@ twoway_options read_options(const array_handle& data, anova_layout layout) {
       options.interaction = arg_switch("interaction");
       options.levels = arg_int("levels", 1, static_cast<int>(options.columns.size()), 1);
     }
-    options.max_sweeps = arg_int("maxnit", 1, most_sweeps, default_sweeps);
+    options.max_sweeps = arg_iterations("maxnit");
   }
-  options.extra = wanted{arg_int("data", 0, 3, 0)};
+  options.extra = arg_enum("data", wanted::effects_returned);
   if (!options.rank_test) options.residuals = arg_switch("residual");
   arg_end();
   return options;
@@ -368,7 +366,7 @@ array_ptr residual_array(const analysis& a) {
 }  // namespace
 
 array_ptr twoway_cmd(const array_handle& data, anova_layout layout) {
-  if (data.rows < 2) err_raise(error_code::insufficient_rows);
+  require_two_rows(data);
   const twoway_options options = read_options(data, layout);
   if (options.rank_test) {
     const bool return_data = options.extra != wanted::nothing;
