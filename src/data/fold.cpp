@@ -165,7 +165,7 @@ array_ptr fold_fold(const array_handle& data, wide_layout layout) {
 }  // namespace
 
 array_ptr fold_cmd(const array_handle& data) {
-  if (const int counts = arg_column("expand", data, 0)) return fold_expand(data, counts);
+  if (const int counts = arg_column("expand", data, no_column)) return fold_expand(data, counts);
   const bool unfold = arg_switch("unfold");
   const wide_layout layout{arg_int("type", 0, last_type, 0)};
   return unfold ? fold_unfold(data, layout) : fold_fold(data, layout);

@@ -39,7 +39,7 @@ merge_options read_options(const array_handle& second, const std::vector<int>& k
   };
   if (options.type == merge_type::spread) {
     options.missing_keys = true;
-    options.group = arg_column("group", second, 0);
+    options.group = arg_column("group", second, no_column);
   }
   arg_end(2, 2);
   if (std::ranges::count(keys, options.group) > 0) err_raise(error_code::qualifier_value, "group");

@@ -5,7 +5,6 @@
 
 #include "graphics/devices/device.h"
 #include "runtime/arguments.h"
-#include "runtime/groups.h"
 #include "store/format.h"
 
 namespace durvomat {
@@ -75,10 +74,6 @@ value_range gr_bounded(value_range data, const axis_bound& minimum, const axis_b
     err_raise(error_code::qualifier_value, (minimum.given ? minimum : maximum).name);
   }
   return gr_widen_if_flat(range);
-}
-
-scratch<value> gr_column_or(const array_handle& data, int column, value absent) {
-  return column == no_column ? scratch<value>(data.rows, absent) : arr_column(data, column);
 }
 
 int gr_row_colour(value cell) {

@@ -75,9 +75,6 @@ value_range gr_bounded(value_range data, const axis_bound& minimum, const axis_b
 inline constexpr int default_colour = 1;
 inline constexpr int grid_colour = 10;
 
-// The cells of an optional column; with no_column, `absent` for every row.
-scratch<value> gr_column_or(const array_handle& data, int column, value absent);
-
 // The colour that a cell of a colour column asks for.
 int gr_row_colour(value cell);
 

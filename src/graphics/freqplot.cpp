@@ -96,7 +96,7 @@ void count_number(bin_table& table, double x) {
 
 scratch<bin> filled_bins(const counted_sample& sample, int height) {
   if (const double only = sample.range.low; only == sample.range.high) {
-    return {bin{only, only + 0.0, {static_cast<int>(sample.numbers.size())}}};  // never -0
+    return {bin{only, without_negative_zero(only), {static_cast<int>(sample.numbers.size())}}};
   }
   bin_table table = empty_bins(sample.range, height);
   for (const double x : sample.numbers) count_number(table, x);

@@ -2,7 +2,6 @@
 #include "graphics/commands.h"
 #include "graphics/frame.h"
 #include "runtime/arguments.h"
-#include "runtime/groups.h"
 #include "store/format.h"
 #include "store/sorting.h"
 

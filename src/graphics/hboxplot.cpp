@@ -2,6 +2,7 @@
 #include "graphics/box_statistics.h"
 #include "graphics/commands.h"
 #include "graphics/frame.h"
+#include "numeric/distributions.h"
 #include "numeric/moments.h"
 #include "runtime/arguments.h"
 #include "store/sorting.h"
@@ -10,7 +11,6 @@
 namespace durvomat {
 namespace {
 
-constexpr double normal_95 = 1.96;
 constexpr int marker_size = 3;
 constexpr int band_pattern = 1, band_mean_colour = 2;
 
@@ -45,10 +45,9 @@ struct sample {
   moments_record moments;
 
   bool is_drawn() const { return moments.n > 1; }
-  double sd() const { return std::sqrt(moments.ss / (moments.n - 1)); }
 
   value_range about_mean(double deviations) const {
-    const double reach = std::abs(deviations) * sd();
+    const double reach = std::abs(deviations) * moments.sd();
     return {moments.mean - reach, moments.mean + reach};
   }
 };
@@ -141,7 +140,7 @@ void draw_mean_bar(const chart_row& row, const sample& s, double factor) {
 }
 
 void draw_confidence_band(const chart_row& row, const sample& s) {
-  if (const auto band = row.visible(s.about_mean(normal_95 / std::sqrt(s.moments.n)), 1)) {
+  if (const auto band = row.visible(s.about_mean(prb_z_95 / std::sqrt(s.moments.n)), 1)) {
     row.frame.device.fill_box(*band, band_pattern);
   }
   if (row.is_between_ends(s.moments.mean)) {

@@ -60,10 +60,6 @@ hcontour_options read_options(const array_handle& data) {
   return o;
 }
 
-[[noreturn]] void raise_too_many() {
-  err_raise(error_code::out_of_range, "at most 32700 elements");
-}
-
 // ---- The points.
 
 struct point_set {
@@ -84,7 +80,7 @@ point_set select_points(const array_handle& data, const hcontour_options& o) {
     set.y.include(y[i]);
     set.z.include(z[i]);
   }
-  if (std::ssize(set.points) > most_points) raise_too_many();
+  if (std::ssize(set.points) > most_points) vec_too_long();
   if (set.x.low >= set.x.high || set.y.low >= set.y.high) err_raise(error_code::insufficient_rows);
   return set;
 }
@@ -157,7 +153,7 @@ struct cell_axis {
 
 band_map shade_cells(const hcontour_options& o, const point_set& set, const band_scale& bands,
                      int nx, int ny) {
-  if (o.equal_counts && nx * (ny + 1) > max_rows) raise_too_many();
+  if (o.equal_counts && nx * (ny + 1) > max_rows) vec_too_long();
   surface grid = gr_grid_surface(set.points, nx, ny);
   if (o.shade == shading::error_diffusion) gr_diffuse_errors(grid, bands);
   if (o.shade == shading::ordered_dither) gr_dither(grid, bands);

@@ -154,7 +154,7 @@ void print_scale(const bar_chart& chart, const counted_sample& sample) {
   std::string ticks = gr_ruler(scale, glyph::down_tee).substr(0, end + 1);
 
   const moments_record moments = sta_vec_moments(sample.numbers);
-  const double sd = moments.n < 2 ? 0 : std::sqrt(moments.ss / (moments.n - 1));
+  const double sd = moments.n < 2 ? 0 : moments.sd();
   const auto position = [&](double v) { return std::clamp(gr_position(scale, v, 0.05), 0, end); };
   if (const int low = position(moments.mean - sd); low > chart.first) ticks[low] = 's';
   if (const int high = position(moments.mean + sd); high < chart.last()) ticks[high] = 's';
@@ -175,7 +175,7 @@ void print_histogram(const counted_sample& sample, const histogram_options& o,
   out_putline();
   if (o.traced) out_puts("Density Trace of ");
   out_puts(o.cumulative ? "Cumulative Frequency on " : "Counts on ");
-  out_putline(arr_label_text(labels, sample.column, "Column "));
+  out_putline(arr_label_text(labels, sample.column));
   print_bars(chart, vertical_scale_of(chart, o));
   print_scale(chart, sample);
   const int used = static_cast<int>(sample.numbers.size());

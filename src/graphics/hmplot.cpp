@@ -2,7 +2,6 @@
 #include "graphics/commands.h"
 #include "graphics/frame.h"
 #include "runtime/arguments.h"
-#include "runtime/groups.h"
 #include "store/selection.h"
 #include "store/strings.h"
 
@@ -96,7 +95,7 @@ void draw_panel(plot_frame& frame, rectangle panel, std::span<const value> x,
 array_ptr hmplot_cmd(const array_handle& data) {
   const hmplot_options o = read_options(data);
   const int k = static_cast<int>(o.columns.size());
-  const scratch<value> colours = gr_column_or(data, o.colour_column, default_colour);
+  const scratch<value> colours = arr_column_or(data, o.colour_column, default_colour);
 
   plot_frame frame(o.frame);
   frame.draw_headings();

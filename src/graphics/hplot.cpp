@@ -1,12 +1,11 @@
 // hplot: one column against another, as markers, joined lines or bars.
-#include <numeric>
 
 #include "graphics/commands.h"
 #include "graphics/frame.h"
 #include "graphics/overlays.h"
 #include "runtime/arguments.h"
-#include "runtime/groups.h"
 #include "store/format.h"
+#include "store/selection.h"
 #include "store/sorting.h"
 
 namespace durvomat {
@@ -114,9 +113,9 @@ point_set select_points(const array_handle& data, const hplot_options& o) {
   const axis_bound x_minimum = on_axis(o.x.minimum, o.x), x_maximum = on_axis(o.x.maximum, o.x);
   const axis_bound y_minimum = on_axis(o.y.minimum, o.y), y_maximum = on_axis(o.y.maximum, o.y);
   const scratch<value> x = coordinates(data, o.x), y = coordinates(data, o.y);
-  const scratch<value> group = gr_column_or(data, o.group_column, 0);
-  const scratch<value> size = gr_column_or(data, o.size_column, default_size);
-  const scratch<value> colour = gr_column_or(data, o.colour_column, default_colour);
+  const scratch<value> group = arr_column_or(data, o.group_column, 0);
+  const scratch<value> size = arr_column_or(data, o.size_column, default_size);
+  const scratch<value> colour = arr_column_or(data, o.colour_column, default_colour);
 
   point_set set;
   scratch<value> kept_groups;
@@ -182,8 +181,7 @@ int symbol_of_group(const levels& groups, int group) {
 
 void draw_points(plotter& device, plot_type type, const point_set& set, const plot_scale& scale) {
   const scratch<int>& group_of = set.groups.of_row;
-  scratch<int> order(set.points.size());
-  std::iota(order.begin(), order.end(), 0);
+  scratch<int> order = indices_below(static_cast<int>(set.points.size()));
   std::ranges::stable_sort(order, {}, [&](int i) { return group_of[i]; });
 
   int previous_group = 0;

@@ -6,7 +6,6 @@
 #include "graphics/overlays.h"
 #include "graphics/survival_curves.h"
 #include "runtime/arguments.h"
-#include "runtime/groups.h"
 #include "store/format.h"
 
 namespace durvomat {
@@ -217,7 +216,7 @@ std::optional<double> number_shown(const survival_curve& curve, double time) {
   const risk_count count = gr_number_at_risk(curve, time);
   const double whole = std::trunc(count.number);
   if (whole < 0 && !count.is_after_last_row) return std::nullopt;
-  return whole + 0.0;  // never -0
+  return without_negative_zero(whole);
 }
 
 // One line of the table, with the number that `number_at` gives for the time of each tick.

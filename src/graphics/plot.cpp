@@ -2,7 +2,6 @@
 #include "graphics/character_plot.h"
 #include "graphics/commands.h"
 #include "runtime/arguments.h"
-#include "runtime/groups.h"
 #include "runtime/settings.h"
 #include "store/selection.h"
 #include "store/sorting.h"
@@ -146,7 +145,7 @@ void print_heading(const plot_options& o, std::span<const value> labels) {
   out_putline();
   if (o.title) out_putline(indent + "   " + *o.title);
   for (int k = 0; k < o.pairs(); ++k) {
-    out_puts(indent + arr_label_text(labels, o.y.columns[k], "Column ") + " vs " +
+    out_puts(indent + arr_label_text(labels, o.y.columns[k]) + " vs " +
              arr_label_text(labels, o.x.columns[k], ""));
     out_putline(o.pairs() > 1 ? indent + pair_symbol(o, k) : "");
   }

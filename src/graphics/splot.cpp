@@ -5,7 +5,6 @@
 #include "graphics/commands.h"
 #include "graphics/survival_curves.h"
 #include "runtime/arguments.h"
-#include "runtime/groups.h"
 #include "runtime/settings.h"
 #include "store/selection.h"
 

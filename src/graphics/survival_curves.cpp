@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "graphics/frame.h"
 #include "runtime/arguments.h"
-#include "runtime/groups.h"
 #include "store/sorting.h"
 
 namespace durvomat {
@@ -22,7 +20,7 @@ scratch<survival_curve> gr_survival_curves(
   const scratch<value> group = arr_column(data, columns.group);
   const scratch<value> time = arr_column(data, columns.time);
   const scratch<value> probability = arr_column(data, columns.probability);
-  const scratch<value> at_risk = gr_column_or(data, columns.at_risk, 0);
+  const scratch<value> at_risk = arr_column_or(data, columns.at_risk, 0);
 
   scratch<survival_curve> curves;
   const int keys[] = {columns.group, columns.time};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "data/layout.h"
 #include "language/elementwise.h"
 #include "language/scalar_operators.h"
 #include "numeric/matrix.h"
@@ -76,9 +77,8 @@ array_ptr let_ones(const array_handle& rows, const array_handle& cols) {
   }
   const double r = std::trunc(arr_get(rows, 1, 1)), c = std::trunc(arr_get(cols, 1, 1));
   if (r < 1 || c < 1) err_raise(error_code::out_of_range, "arguments must be >= 1");
-  if (r > max_rows) err_raise(error_code::out_of_range, "too many rows");
-  if (c > max_columns) err_raise(error_code::out_of_range, "too many column");
-  return arr_filled(static_cast<int>(r), static_cast<int>(c), 1);
+  const int length = checked_rows(r);  // the rows are checked first
+  return arr_filled(length, checked_columns(c), 1);
 }
 
 array_ptr let_reshape_one(const array_handle& a) { return reshaped(a, a.rows * a.cols, 1); }

@@ -66,6 +66,9 @@ class prb_binomial_cdf {
 
 // ---- Quantiles.
 
+// The z of 95% limits, as tables round it.
+inline constexpr double prb_z_95 = 1.96;
+
 // The z whose LOWER tail is p, for 0 < p < 1.
 value prb_normal_quantile(double p);
 

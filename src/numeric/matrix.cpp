@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <numeric>
 
+#include "store/selection.h"
+
 namespace durvomat {
 
 matrix mat_from_array(const array_handle& a) {
   matrix m(a.rows, a.cols);
   for (int j = 0; j < a.cols; ++j) vec_read(vec_arr(a, j + 1), 1, m.col(j));
   return m;
+}
+
+matrix mat_from_columns(const array_handle& a, std::span<const int> columns) {
+  return mat_from_array(*arr_select_cols(a, columns));
 }
 
 array_ptr mat_to_array(const matrix& m) {

@@ -36,9 +36,7 @@ class matrix {
 
 // The cells of an array as they are, codes included.
 matrix mat_from_array(const array_handle& a);
-
-// Matrix arithmetic leaves exact zeros of either sign, and one would print as "-0".
-inline double without_negative_zero(double x) { return x + 0.0; }
+matrix mat_from_columns(const array_handle& a, std::span<const int> columns);
 
 // An array of computed figures: whatever is no ordinary number becomes the missing value.
 array_ptr mat_to_array(const matrix& m);

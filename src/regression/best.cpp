@@ -20,7 +20,7 @@ best_options read_options(const array_handle& data) {
   model_terms& terms = options.terms;
   terms.y_column = arg_column("ycolumn", data, 1);
   terms.x_columns = arg_int_list("xcolumns", any_count, 1, data.cols);
-  options.weight = arg_column("weight", data, 0);
+  options.weight = arg_column("weight", data, no_column);
   if (terms.x_columns.empty()) {
     terms.x_columns = one_to(data.cols);
     std::erase(terms.x_columns, terms.y_column);
@@ -44,7 +44,7 @@ array_ptr best_cmd(const array_handle& data) {
   reg_forced_first(options.terms.x_columns, options.selection);
   const model_data model = reg_model_data(
       data, options.terms, missing_treatment::listwise,
-      {arr_column(data, options.terms.y_column), reg_column_or_ones(data, options.weight)});
+      {arr_column(data, options.terms.y_column), arr_column_or(data, options.weight, 1)});
   return reg_best_subsets({.options = options.selection,
                            .terms = options.terms,
                            .x = model.x,

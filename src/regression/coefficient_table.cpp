@@ -87,8 +87,4 @@ void reg_print_heading(std::string_view title, std::string_view response) {
   out_putline(response);
 }
 
-std::string reg_response_name(std::span<const value> labels, int y_column) {
-  return arr_label_text(labels, y_column, "Column ");
-}
-
 }  // namespace durvomat

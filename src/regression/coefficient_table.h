@@ -62,7 +62,4 @@ class coefficient_table {
 // An empty line, the title, and "Response: " with that text.
 void reg_print_heading(std::string_view title, std::string_view response);
 
-// The column's label, else "Column 3".
-std::string reg_response_name(std::span<const value> labels, int y_column);
-
 }  // namespace durvomat

@@ -1,10 +1,10 @@
 #include "regression/cox_cases.h"
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 #include <tuple>
 
+#include "store/selection.h"
 #include "store/sorting.h"
 #include "store/strings.h"
 
@@ -18,7 +18,7 @@ cox_cases one_case_per_row(const array_handle& data, const cox_design& design,
                                                : reg_binary_codes(arr_column(data, design.status),
                                                                   design.fail, design.censor);
   const scratch<value> strata =
-      reg_column_or_ones(data, design.causes_are_strata() ? 0 : design.strata);
+      arr_column_or(data, design.causes_are_strata() ? no_column : design.strata, 1);
   required.insert(required.begin(), {times, status, strata});
   model_data model = reg_model_data(data, design.terms, missing, required);
   if (model.n() == 0) err_raise(error_code::all_missing);
@@ -78,8 +78,7 @@ cox_cases one_case_per_cause(const array_handle& data, const cox_design& design,
 int cox_cases::failures() const { return static_cast<int>(std::ranges::count(failed, 1)); }
 
 scratch<int> cox_cases::in_order() const {
-  scratch<int> order(n());
-  std::iota(order.begin(), order.end(), 0);
+  scratch<int> order = indices_below(n());
   std::ranges::sort(order, {},
                     [&](int c) { return std::tuple(strata[c], times[c], !failed[c], c); });
   return order;

@@ -53,7 +53,7 @@ void read_model(const array_handle& data, cox_options& options) {
   cox_design& design = options.design;
   design.terms = reg_read_terms(data, data.cols, default_time_column);
   design.terms.constant = false;
-  design.compete = arg_column("compete", data, 0);
+  design.compete = arg_column("compete", data, no_column);
   if (!design.compete) {
     design.status = arg_column("status", data, default_status_column);
     design.fail = arg_value_list("fail", any_count, {1});
@@ -268,7 +268,7 @@ array_ptr cox_engine(const array_handle& data, cox_kind kind, model_mode mode) {
   const table coefficients = make_table(options, labels, input, fit);
   if (options.fit.prints_table()) {
     reg_print_heading(title(options, labels),
-                      reg_response_name(labels, options.design.terms.y_column));
+                      arr_label_text(labels, options.design.terms.y_column));
     coefficients.print();
   }
   if (options.test) {

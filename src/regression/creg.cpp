@@ -47,7 +47,7 @@ creg_options read_options(const array_handle& data, model_mode mode) {
   require_two_rows(data);
   creg_options options{};
   options.terms = reg_read_terms(data, data.cols - 1);
-  options.status = arg_column("status", data, 0);
+  options.status = arg_column("status", data, no_column);
   options.fail = arg_value_list("fail", any_count, {1});
   options.censor = arg_value_list("censor", any_count, {0});
   reg_read_noconstant(options.terms);
@@ -312,7 +312,7 @@ array_ptr creg_cmd(const array_handle& data, model_mode mode) {
   const table coefficients = make_table(options, labels, cases.n(), fit, reported);
   if (options.fit.prints_table()) {
     reg_print_heading("Censored Linear Regression Analysis",
-                      reg_response_name(labels, terms.y_column));
+                      arr_label_text(labels, terms.y_column));
     coefficients.print();
   }
   return reg_conclude(options.fit, reported, terms.x_columns, labels, coefficients,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numeric/cholesky.h"
+#include "numeric/distributions.h"
 #include "numeric/lu.h"
 #include "regression/coefficient_table.h"
 #include "regression/commands.h"
@@ -26,7 +27,6 @@ constexpr int fewest_columns = 3;
 constexpr double largest_predictor = 76;
 constexpr int first_correlated_iteration = 7;  // at the latest
 constexpr double score_tolerance_factor = 100;
-constexpr double z_of_limits = 1.96;
 
 // A robust variance below this share of the model's own is the rounding error of a sum that is 0.
 constexpr double least_variance_share = 1e-14;
@@ -72,7 +72,7 @@ gee_options read_options(const array_handle& data, model_mode mode) {
   options.terms.constant = !arg_switch("noconsant");  // scripts rely on this spelling
   options.tolerance = arg_real("tol", cmd_settings.tolerance);
   options.link = arg_enum("link", family::poisson);
-  if (options.link == family::poisson) options.exposure = arg_column("exposure", data, 0);
+  if (options.link == family::poisson) options.exposure = arg_column("exposure", data, no_column);
   read_correlation(data, options);
   options.maxnit = arg_iterations("maxnit");
   if (mode == model_mode::select) {
@@ -140,7 +140,7 @@ grouped_data prepare(const array_handle& data, const gee_options& options) {
   std::ranges::replace(codes, 0.0, val_missing_value);
 
   grouped_data cases{reg_model_data(data, options.terms, missing_treatment::listwise,
-                                    {y, reg_column_or_ones(data, options.exposure), codes})};
+                                    {y, arr_column_or(data, options.exposure, 1), codes})};
   if (cases.n() < options.terms.count()) err_raise(error_code::insufficient_rows);
   if (options.link == family::poisson &&
       (std::ranges::min(cases.y()) < 0 || std::ranges::min(cases.exposures()) <= 0)) {
@@ -415,8 +415,7 @@ table make_table(const gee_options& options, std::span<const value> labels,
   coefficient_table columns(reg_coefficient_names(options.terms, labels),
                             options.fit.shows_names(labels), fit.reported);
   if (options.link != family::linear) {
-    columns.add_ratios(
-        {options.link == family::binomial ? "Odds" : "IDR", "95%", "CI", z_of_limits});
+    columns.add_ratios({options.link == family::binomial ? "Odds" : "IDR", "95%", "CI", prb_z_95});
   }
   const auto entry = [&](std::string_view caption, double figure) {
     return options.fit.prints_table() ? labelled(caption, figure) : cell(figure);
@@ -450,7 +449,7 @@ void print_heading(const gee_options& options, std::span<const value> labels,
   if (mode == model_mode::fit) out_putline();
   out_puts(family_names[static_cast<int>(options.link)]);
   out_putline(" Generalised Estimating Equations");
-  out_putline("Response: " + reg_response_name(labels, options.terms.y_column));
+  out_putline("Response: " + arr_label_text(labels, options.terms.y_column));
   out_putline("   Corr: " + structure_name(model, mode));
 }
 

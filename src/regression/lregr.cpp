@@ -41,8 +41,8 @@ lregr_options read_options(const array_handle& data, model_mode mode) {
   options.terms = reg_read_terms(data, data.cols);
   reg_read_noconstant(options.terms);
   options.lambda = reg_read_lambda();
-  options.weight = arg_column("weight", data, 0);
-  options.group = arg_column("group", data, 0);
+  options.weight = arg_column("weight", data, no_column);
+  options.group = arg_column("group", data, no_column);
   options.fail = arg_value_list("fail", any_count, {1});
   options.success = arg_value_list("success", any_count, {0});
   options.maxnit = arg_iterations("maxnit");
@@ -94,7 +94,7 @@ struct binomial_data : model_data {
 };
 
 binomial_data prepare(const array_handle& data, const lregr_options& options) {
-  const scratch<value> weights = reg_column_or_ones(data, options.weight);
+  const scratch<value> weights = arr_column_or(data, options.weight, 1);
   const scratch<value> y = coded_response(data, options, weights);
   binomial_data cases{reg_model_data(data, options.terms, options.fit.missing, {y, weights})};
   if (cases.n() < options.terms.count()) err_raise(error_code::insufficient_rows);
@@ -286,7 +286,7 @@ array_ptr lregr_cmd(const array_handle& data, model_mode mode) {
   }
   const table coefficients = make_table(options, labels, cases, fit);
   if (options.fit.prints_table()) {
-    reg_print_heading("Logistic Regression Analysis", reg_response_name(labels, terms.y_column));
+    reg_print_heading("Logistic Regression Analysis", arr_label_text(labels, terms.y_column));
     coefficients.print();
   }
   return reg_conclude(options.fit, fit.reported, terms.x_columns, labels, coefficients,

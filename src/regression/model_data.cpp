@@ -81,10 +81,6 @@ model_data reg_data_listwise(const array_handle& data, std::span<const int> colu
   return reg_gather(data, terms, missing_treatment::listwise, required);
 }
 
-scratch<value> reg_column_or_ones(const array_handle& data, int column) {
-  return column == 0 ? scratch<value>(data.rows, 1.0) : arr_column(data, column);
-}
-
 void reg_check_weights(std::span<const double> weights) {
   if (std::ranges::any_of(weights, [](double w) { return w < 0; })) {
     err_raise(error_code::general, "negative value in weight column");

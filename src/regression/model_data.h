@@ -56,9 +56,6 @@ model_data reg_model_data(const array_handle& data, const model_terms& terms,
 model_data reg_data_listwise(const array_handle& data, std::span<const int> columns,
                              const required_vectors& required = {});
 
-// A column of weights or exposures; all ones when `column` is 0.
-scratch<value> reg_column_or_ones(const array_handle& data, int column);
-
 // Error 55 when a weight is negative.
 void reg_check_weights(std::span<const double> weights);
 

@@ -47,7 +47,7 @@ odreg_options read_options(const array_handle& data, model_mode mode) {
     err_raise(error_code::general, "The number of response categories is fewer than three");
   }
   options.terms.y_column = arg_column("ycolumn", data, data.cols);
-  options.weights = arg_column("weights", data, 0);
+  options.weights = arg_column("weights", data, no_column);
   options.lambda = std::max(reg_read_lambda(), 0.0);
   options.maxnit = arg_iterations("maxnit");
   if (mode == model_mode::select) {
@@ -97,7 +97,7 @@ struct ordinal_data : model_data {
 ordinal_data gather(const array_handle& data, const odreg_options& options,
                     std::span<const value> y) {
   ordinal_data cases{reg_model_data(data, options.terms, options.fit.missing,
-                                    {y, reg_column_or_ones(data, options.weights)})};
+                                    {y, arr_column_or(data, options.weights, 1)})};
   if (cases.n() <= options.terms.x_count()) err_raise(error_code::insufficient_rows);
   cases.response = vec_levels(cases.required.col(0));
   cases.level_weights.resize(cases.response.size());
@@ -341,7 +341,7 @@ array_ptr odreg_cmd(const array_handle& data, model_mode mode) {
   }
   const table coefficients = make_table(options, labels, cases, fit);
   if (options.fit.prints_table()) {
-    reg_print_heading("Ordinal Regression", reg_response_name(labels, terms.y_column));
+    reg_print_heading("Ordinal Regression", arr_label_text(labels, terms.y_column));
     coefficients.print();
   }
   return reg_conclude(options.fit, fit.reported, terms.x_columns, labels, coefficients,

@@ -42,7 +42,7 @@ plreg_options read_options(const array_handle& data) {
   reg_read_noconstant(options.terms);
   options.equal = arg_int_list("equal", at_most(options.terms.count()), 0, data.cols);
   options.lambda = reg_read_lambda();
-  options.weight = arg_column("weight", data, 0);
+  options.weight = arg_column("weight", data, no_column);
   options.fit.read_missing(options.equal.empty() ? missing_treatment::indicators
                                                  : missing_treatment::column_means);
   options.maxnit = arg_iterations("maxnit");
@@ -116,7 +116,7 @@ void share_out_columns(polytomous_data& cases, const plreg_options& options) {
 }
 
 polytomous_data prepare(const array_handle& data, const plreg_options& options) {
-  const scratch<value> weights = reg_column_or_ones(data, options.weight);
+  const scratch<value> weights = arr_column_or(data, options.weight, 1);
   if (std::ranges::min(weights) < 0) {
     err_raise(error_code::general, "Invalid negative weight values");
   }
@@ -334,7 +334,7 @@ array_ptr plreg_cmd(const array_handle& data) {
   const table coefficients = make_table(options, labels, cases, fit);
   if (options.fit.prints_table()) {
     reg_print_heading("Polytomous Logistic Regression Analysis",
-                      reg_response_name(labels, options.terms.y_column) + categories_text(cases));
+                      arr_label_text(labels, options.terms.y_column) + categories_text(cases));
     coefficients.print();
   }
   return reg_conclude(options.fit, fit.reported, options.terms.x_columns, labels, coefficients,

@@ -37,7 +37,7 @@ preg_options read_options(const array_handle& data, model_mode mode) {
   require_two_rows(data);
   preg_options options{};
   options.terms = reg_read_terms(data, data.cols - 1);
-  options.exposure = arg_column("exposure", data, 0);
+  options.exposure = arg_column("exposure", data, no_column);
   reg_read_noconstant(options.terms);
   options.maxnit = arg_iterations("maxnit", fewest_iterations);
   options.lambda = reg_read_lambda();
@@ -77,7 +77,7 @@ struct count_data : model_data {
 count_data prepare(const array_handle& data, const preg_options& options) {
   count_data cases{reg_model_data(
       data, options.terms, options.fit.missing,
-      {arr_column(data, options.terms.y_column), reg_column_or_ones(data, options.exposure)})};
+      {arr_column(data, options.terms.y_column), arr_column_or(data, options.exposure, 1)})};
   if (cases.n() < options.terms.count()) err_raise(error_code::insufficient_rows);
   for (int i = 0; i < cases.n(); ++i) {
     const double y = cases.counts()[i], exposure = cases.exposures()[i];
@@ -205,7 +205,7 @@ array_ptr preg_cmd(const array_handle& data, model_mode mode) {
   if (options.fit.prints_table()) {
     const bool unlabelled = !labels.empty() && !val_is_string(arr_label(labels, terms.y_column));
     reg_print_heading("Poisson Regression Analysis",
-                      unlabelled ? "" : reg_response_name(labels, terms.y_column));
+                      unlabelled ? "" : arr_label_text(labels, terms.y_column));
     coefficients.print();
   }
   return reg_conclude(options.fit, fit.reported, terms.x_columns, labels, coefficients,

@@ -65,7 +65,7 @@ regress_options read_options(const array_handle& data) {
   terms.y_column = arg_column("ycolumn", data, 1);
   fit.read_data(data_request::unscaled_covariance);
   terms.constant = !arg_switch("noconstant");
-  options.weight = arg_column("weight", data, 0);
+  options.weight = arg_column("weight", data, no_column);
   fit.read_test(terms);
   fit.read_missing(options.works_on_covariances() ? missing_treatment::pairwise
                                                   : missing_treatment::indicators);
@@ -96,9 +96,9 @@ struct linear_model {
 };
 
 void gather_cases(linear_model& model, const array_handle& data, const regress_options& options) {
-  model.cases = reg_gather(
-      data, model.terms, options.fit.missing,
-      {arr_column(data, model.terms.y_column), reg_column_or_ones(data, options.weight)});
+  model.cases =
+      reg_gather(data, model.terms, options.fit.missing,
+                 {arr_column(data, model.terms.y_column), arr_column_or(data, options.weight, 1)});
   if (model.cases.n() == 0) err_raise(error_code::all_missing);
   if (model.cases.n() < model.cases.x.cols() + !options.works_on_covariances()) {
     err_raise(error_code::insufficient_columns, "number of rows less than number of columns");
@@ -300,7 +300,7 @@ array_ptr regress_cmd(const array_handle& data) {
   const scratch<value> labels = printed ? arr_column_labels(data) : scratch<value>();
   const table coefficients = make_table(*model, reported, options.fit, labels);
   if (printed) {
-    reg_print_heading("Linear Regression Analysis", reg_response_name(labels, terms.y_column));
+    reg_print_heading("Linear Regression Analysis", arr_label_text(labels, terms.y_column));
     coefficients.print();
   }
   array_ptr requested;

@@ -56,7 +56,7 @@ scratch<row_group> by_groups(const array_handle& data, int by) {
 
 void out_group_header(const row_group& group) {
   if (group.by == no_column) return;
-  const std::string label = arr_label_text(arr_column_labels(group.data), group.by, "Column ");
+  const std::string label = arr_label_text(arr_column_labels(group.data), group.by);
   out_putline(label + " = " + val_format(group.level));
 }
 

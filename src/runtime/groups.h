@@ -13,9 +13,6 @@
 
 namespace durvomat {
 
-// The `by` of a command that is not grouped.
-inline constexpr int no_column = 0;
-
 struct row_group {
   const array_handle& data;
   int by;             // the grouping column, or no_column

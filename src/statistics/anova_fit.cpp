@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <utility>
 
 #include "numeric/moments.h"
 #include "runtime/settings.h"
+#include "store/selection.h"
 
 namespace durvomat {
 namespace {
@@ -157,8 +157,7 @@ int filled_cells(const classified_numbers& layout) { return cells_of(layout).siz
 // Union-find over the row classes followed by the column classes; every number joins two.
 int separate_parts(const classified_numbers& layout) {
   int parts = layout.rows.size() + layout.columns.size();
-  scratch<int> parent(parts);
-  std::iota(parent.begin(), parent.end(), 0);
+  scratch<int> parent = indices_below(parts);
   const auto root = [&](int k) {
     for (; parent[k] != k; k = parent[k]) parent[k] = parent[parent[k]];
     return k;

@@ -62,7 +62,7 @@ chisquare_options read_options(const array_handle& data) {
 
 // Cells that are no numbers stay; the tests pass over them.
 matrix read_counts(const array_handle& data, std::span<const int> columns) {
-  matrix counts = mat_from_array(*arr_select_cols(data, columns));
+  matrix counts = mat_from_columns(data, columns);
   if (std::ranges::any_of(counts.cells(), [](value v) { return val_is_number(v) && v < 0; })) {
     err_raise(error_code::invalid_value, "data values");
   }

@@ -206,7 +206,7 @@ array_ptr frequencies(const row_group& group, const classifier& y, std::span<con
     list.counts.pop_back();
   }
   if (omitted < rows && !list.levels.empty()) {
-    condense_frequency_list(list, rows - omitted, arr_label_text(labels, y.column, "Column "),
+    condense_frequency_list(list, rows - omitted, arr_label_text(labels, y.column),
                             options.line_width);
   }
   out_omitted_summary(0, omitted, rows);

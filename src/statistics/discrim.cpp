@@ -8,7 +8,6 @@
 #include "numeric/cholesky.h"
 #include "numeric/distributions.h"
 #include "runtime/arguments.h"
-#include "runtime/groups.h"
 #include "runtime/output.h"
 #include "statistics/commands.h"
 #include "statistics/multivariate.h"

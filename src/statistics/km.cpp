@@ -6,9 +6,7 @@
 #include "graphics/axis.h"
 #include "numeric/distributions.h"
 #include "numeric/lu.h"
-#include "regression/model_data.h"
 #include "runtime/arguments.h"
-#include "runtime/groups.h"
 #include "runtime/output.h"
 #include "runtime/table.h"
 #include "statistics/commands.h"
@@ -92,9 +90,9 @@ struct survival_sample {
 
 survival_sample km_prepare(const array_handle& data, const km_options& options) {
   scratch<value> times = arr_column(data, options.time_column);
-  scratch<value> groups = reg_column_or_ones(data, options.group_column);
+  scratch<value> groups = arr_column_or(data, options.group_column, 1);
   const scratch<value> statuses = arr_column(data, options.status_column);
-  const scratch<value> weights = reg_column_or_ones(data, options.weight_column);
+  const scratch<value> weights = arr_column_or(data, options.weight_column, 1);
 
   survival_sample sample;
   std::size_t kept = 0;

@@ -219,7 +219,7 @@ array_ptr manova_cmd(const array_handle& data) {
   scratch<matrix> groups;
   for (int k = 0; k < options.groups(); ++k) {
     const auto block = std::span(options.columns).subspan(k * options.variables, options.variables);
-    groups.push_back(mat_from_array(*arr_select_cols(data, block)));
+    groups.push_back(mat_from_columns(data, block));
   }
   if (options.variables > 1) {
     compare_profiles(std::move(groups), options);

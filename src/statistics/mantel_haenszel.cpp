@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/distributions.h"
 #include "numeric/matrix.h"
 #include "runtime/table.h"
 #include "statistics/pearson_test.h"
@@ -11,7 +12,6 @@ namespace durvomat {
 namespace {
 
 constexpr int cells_of_a_stratum = 4;
-constexpr double z_95_percent = 1.96;
 
 struct stratum {
   double a = 0, b = 0, c = 0, d = 0;
@@ -109,7 +109,7 @@ void add_ratio(table& result, cell name, double events, const odds_ratio& r) {
   const auto limit = [&](double z) {
     return r.has_interval() ? r.estimate * std::exp(z * r.log_se) : val_missing_value;
   };
-  result.add_row({name, events, r.estimate, r.log_se, limit(-z_95_percent), limit(z_95_percent)});
+  result.add_row({name, events, r.estimate, r.log_se, limit(-prb_z_95), limit(prb_z_95)});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "runtime/output.h"
 #include "runtime/table.h"
 #include "statistics/commands.h"
+#include "store/selection.h"
 #include "store/sorting.h"
 
 namespace durvomat {
@@ -103,8 +104,8 @@ struct mst_node {
 // The n objects, then a node for each edge; so a node follows its branches, and the root is last.
 scratch<mst_node> join_clusters(const scratch<edge>& edges) {
   scratch<mst_node> nodes(edges.size() + 1);
-  scratch<int> cluster_of(nodes.size());  // each object's outermost node so far
-  std::iota(cluster_of.begin(), cluster_of.end(), 0);
+  scratch<int> cluster_of =
+      indices_below(static_cast<int>(nodes.size()));  // each object's outermost node so far
   for (const edge& e : edges) {
     int a = cluster_of[e.parent], b = cluster_of[e.child];
     if (nodes[a].is_object() && !nodes[b].is_object()) std::swap(a, b);

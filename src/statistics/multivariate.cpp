@@ -29,7 +29,7 @@ variable_set observed_variables(const array_handle& data, std::span<const int> c
 }
 
 variable_set given_variables(const array_handle& data, std::span<const int> columns, int size) {
-  matrix dispersion = mat_from_array(*arr_select_cols(data, columns));
+  matrix dispersion = mat_from_columns(data, columns);
   mat_require_symmetric(dispersion);
   return {{}, std::move(dispersion), size};
 }

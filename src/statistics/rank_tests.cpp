@@ -169,7 +169,7 @@ array_ptr friedman_test(const array_handle& data, std::span<const int> columns, 
                         bool return_data) {
   require_groups(columns);
   const int blocks = data.rows / replicates, df = static_cast<int>(columns.size()) - 1;
-  const matrix cells = mat_from_array(*arr_select_cols(data, columns));
+  const matrix cells = mat_from_columns(data, columns);
   const double b = blocks, k = df + 1, q = replicates;
   const double ss = sta_vec_moments(block_rank_sums(cells, blocks, replicates)).ss;
   const double chi_square = 12 * ss / (b * k * q * q * (k * q + 1));

@@ -253,7 +253,7 @@ void tabulate_print_table(const two_way_table& t, const std::string& test_line, 
   if (options.title) out_putline("     " + *options.title);
   out_putline();
   print_class_widths(options.x, options.y);
-  out_putline("        " + arr_label_text(labels, options.x.columns[pair], "Column "));
+  out_putline("        " + arr_label_text(labels, options.x.columns[pair]));
   out_two_way(t, {arr_label_text(labels, options.y.columns[pair], "Col "), "Total", "Total"},
               {.line_width = options.line_width,
                .dash_near_zero = options.percent == percent_of::nothing,

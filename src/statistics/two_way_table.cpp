@@ -1,8 +1,9 @@
 #include "statistics/two_way_table.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
+
+#include "store/selection.h"
 
 namespace durvomat {
 namespace {
@@ -16,8 +17,7 @@ int without_missing(std::span<const value> levels) {
 // The indices 0..last, the first `sortable` of them in the order of their margins. These are
 // compared as they will be shown, so that rounding in a sum of weights breaks no tie.
 scratch<int> sorted_indices(int last, int sortable, margin_order order, auto margin) {
-  scratch<int> indices(last + 1);
-  std::iota(indices.begin(), indices.end(), 0);
+  scratch<int> indices = indices_below(last + 1);
   if (order == margin_order::by_level) return indices;
   const double sign = order == margin_order::ascending ? 1 : -1;
   std::ranges::stable_sort(std::span(indices).first(sortable), {},

@@ -357,7 +357,7 @@ array_ptr twoway_effects_array(const analysis& a) {
 
 // The listed columns, with every number replaced by its residual and all else missing.
 array_ptr residual_array(const analysis& a) {
-  matrix cells = mat_from_array(*arr_select_cols(a.data, a.options.columns));
+  matrix cells = mat_from_columns(a.data, a.options.columns);
   auto residual = a.fit.residuals.begin();
   for (double& x : cells.cells()) x = val_is_number(x) ? *residual++ : val_missing_value;
   return mat_to_array(cells);

@@ -98,6 +98,14 @@ inline value arr_get_bcast(const array_handle& a, int i, int j) {
 // A copy of column j in plain memory.
 inline scratch<value> arr_column(const array_handle& a, int j) { return vec_values(vec_arr(a, j)); }
 
+// What stands for an optional column (a weight, a group) that was not chosen.
+inline constexpr int no_column = 0;
+
+// A copy of such a column; with no_column, `absent` for every row.
+inline scratch<value> arr_column_or(const array_handle& a, int j, value absent) {
+  return j == no_column ? scratch<value>(a.rows, absent) : arr_column(a, j);
+}
+
 // The labels that stand for the columns, the first for column 1: their own when any has one (the
 // others are missing); else the name of a one-column array; else the first column of the names
 // array, however long; else none.
@@ -107,7 +115,8 @@ scratch<value> arr_column_labels(const array_handle& a);
 value arr_label(std::span<const value> labels, int j);
 
 // The text of that label; else the prefix and j ("Column 3").
-std::string arr_label_text(std::span<const value> labels, int j, std::string_view prefix);
+std::string arr_label_text(std::span<const value> labels, int j,
+                           std::string_view prefix = "Column ");
 
 // ---- The directory. Names are compared ignoring case.
 

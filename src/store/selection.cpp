@@ -62,6 +62,12 @@ std::vector<int> one_to(int n) {
   return list;
 }
 
+scratch<int> indices_below(int n) {
+  scratch<int> indices(n);
+  std::iota(indices.begin(), indices.end(), 0);
+  return indices;
+}
+
 scratch<double> only_numbers(scratch<value> values) {
   std::erase_if(values, [](value v) { return !val_is_number(v); });
   return values;

@@ -15,6 +15,9 @@ using row_mask = scratch<std::uint8_t>;
 // 1, 2, ..., n.
 std::vector<int> one_to(int n);
 
+// 0, 1, ..., n - 1: the indices of plain memory.
+scratch<int> indices_below(int n);
+
 // The ordinary numbers among the values, in their order.
 scratch<double> only_numbers(scratch<value> values);
 

@@ -75,6 +75,9 @@ inline bool val_is_missing(value v) { return val_class(v) == value_class::missin
 // would otherwise read as some text or date.
 inline value val_number_or_missing(double x) { return val_is_number(x) ? x : val_missing_value; }
 
+// Arithmetic leaves exact zeros of either sign, and one would print as "-0".
+inline double without_negative_zero(double x) { return x + 0.0; }
+
 // The value as a new real column would hold it.
 inline value val_stored(value v) {
   return val_settings.double_precision ? v : static_cast<float>(v);
