@@ -12,23 +12,6 @@
 
 namespace durvomat {
 
-namespace glyph {
-inline constexpr char blank = out_box_chars[11];
-inline constexpr char level = out_box_chars[23];         // ─
-inline constexpr char upright = out_box_chars[27];       // │
-inline constexpr char cross = out_box_chars[17];         // ┼
-inline constexpr char top_left = out_box_chars[16];      // ┌
-inline constexpr char top_right = out_box_chars[21];     // ┐
-inline constexpr char bottom_left = out_box_chars[13];   // └
-inline constexpr char bottom_right = out_box_chars[18];  // ┘
-inline constexpr char left_tee = out_box_chars[20];      // ├
-inline constexpr char right_tee = out_box_chars[15];     // ┤
-inline constexpr char down_tee = out_box_chars[3];       // ┬
-inline constexpr char up_tee = out_box_chars[26];        // ┴
-inline constexpr char full_block = out_box_chars[7];     // █
-inline constexpr char half_block = out_box_chars[12];    // ▄
-}  // namespace glyph
-
 // The most that `width` and `height` may ask for.
 inline constexpr int max_plot_size = 10000;
 

@@ -81,8 +81,7 @@ table coefficient_table::finish(std::vector<cell> summary) const {
 }
 
 void reg_print_heading(std::string_view title, std::string_view response) {
-  out_putline();
-  out_putline(title);
+  out_title(title);
   out_puts("Response: ");
   out_putline(response);
 }

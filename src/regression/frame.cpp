@@ -85,8 +85,7 @@ array_ptr reg_conclude(const fit_options& options, const estimates& fit,
   if (options.collinearity) {
     const table found = reg_collinearity(fit.covariance, x_columns, labels, options.components);
     if (options.data == data_request::table) return stacked(coefficients, found);
-    out_putline();
-    out_putline("Collinearity Diagnostics");
+    out_title("Collinearity Diagnostics");
     found.print();
   }
   if (options.data == data_request::table) return coefficients.body();

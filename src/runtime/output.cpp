@@ -108,6 +108,11 @@ void out_int(std::int64_t n, int width, justify side) {
 
 void out_double(value v, const number_format& format) { out_puts(field_value(v, format)); }
 
+void out_title(std::string_view title) {
+  out_putline();
+  out_putline(title);
+}
+
 void out_iter_trace(std::span<const double> coefficients, double log_likelihood) {
   if (!cmd_settings.trace) return;
   std::string line = "Likelihood " + val_format(val_number_or_missing(log_likelihood)) + "Coeff ";

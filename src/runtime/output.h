@@ -50,6 +50,9 @@ void out_double(value v, const number_format& format = {});
 
 // ---- Lines that several commands print.
 
+// An empty line and the title.
+void out_title(std::string_view title);
+
 // Under the `trace` setting, one step of an iterative fit.
 void out_iter_trace(std::span<const double> coefficients, double log_likelihood);
 
@@ -60,6 +63,24 @@ void out_omitted_summary(int data, int missing, int total);
 inline constexpr std::string_view out_box_chars =
     "\xBE\xCE\xCD\xC2\xB8\xCA\xBA\xDB\xDB\xDD\xDD\x20\xDC\xC0\xC0\xB4"
     "\xDA\xC5\xD9\xBF\xC3\xBF\xD1\xC4\xC4\xCF\xC1\xB3\xC3\xB9\xCB";
+
+namespace glyph {
+inline constexpr char blank = out_box_chars[11];
+inline constexpr char level = out_box_chars[23];           // ─
+inline constexpr char upright = out_box_chars[27];         // │
+inline constexpr char cross = out_box_chars[17];           // ┼
+inline constexpr char top_left = out_box_chars[16];        // ┌
+inline constexpr char top_right = out_box_chars[21];       // ┐
+inline constexpr char bottom_left = out_box_chars[13];     // └
+inline constexpr char bottom_right = out_box_chars[18];    // ┘
+inline constexpr char left_tee = out_box_chars[20];        // ├
+inline constexpr char right_tee = out_box_chars[15];       // ┤
+inline constexpr char down_tee = out_box_chars[3];         // ┬
+inline constexpr char up_tee = out_box_chars[26];          // ┴
+inline constexpr char full_block = out_box_chars[7];       // █
+inline constexpr char half_block = out_box_chars[12];      // ▄
+inline constexpr char left_half_block = out_box_chars[9];  // ▌
+}  // namespace glyph
 
 // ---- The channel's life; for the language.
 

@@ -9,10 +9,6 @@
 namespace durvomat {
 namespace {
 
-constexpr char separator_fill = out_box_chars[11];
-constexpr char crossing = out_box_chars[17];
-constexpr char column_bar = out_box_chars[27];
-
 // Lines are handed to the channel in batches of about this many bytes.
 constexpr std::size_t batch_bytes = std::size_t{32} << 10;
 
@@ -52,13 +48,13 @@ void out_block(const laid_out_table& t, int first, int last) {
   for (int i = 1; i <= t.rows; ++i) {
     for (int j = first; j <= last; ++j) {
       lines += cell_text(t, i, j);
-      if (t.bar_after[j]) lines += column_bar;
+      if (t.bar_after[j]) lines += glyph::upright;
     }
     lines += '\n';
     if (t.line_after[i]) {
       for (int j = first; j <= last; ++j) {
-        lines.append(t.width(j), separator_fill);
-        if (t.bar_after[j]) lines += crossing;
+        lines.append(t.width(j), glyph::blank);
+        if (t.bar_after[j]) lines += glyph::cross;
       }
       lines += '\n';
     }

@@ -290,8 +290,7 @@ array_ptr arma_cmd(const array_handle& data) {
 
   const table coefficients = coefficient_table(series, fit, options);
   if (options.data == returned_data::coefficients) return coefficients.body();
-  out_putline();
-  out_putline("Time Series Analysis on " + arr_label_text(arr_column_labels(data), options.column));
+  out_title("Time Series Analysis on " + arr_label_text(arr_column_labels(data), options.column));
   coefficients.print();
   out_putline();
   print_portmanteau_tests(fit.residuals, options.parameters());

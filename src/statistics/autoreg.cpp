@@ -215,8 +215,7 @@ array_ptr autoreg_cmd(const array_handle& data) {
 
   const table result = autoreg_table(*model, options.return_table);
   if (options.return_table) return result.body();
-  out_putline();
-  out_putline("Time series on " + arr_label_text(arr_column_labels(data), options.column));
+  out_title("Time series on " + arr_label_text(arr_column_labels(data), options.column));
   result.print();
   return options.return_residuals ? autoreg_residuals(series, data.rows, *model) : nullptr;
 }

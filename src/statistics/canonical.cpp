@@ -8,6 +8,7 @@
 #include "numeric/lu.h"
 #include "numeric/matrix_checks.h"
 #include "runtime/arguments.h"
+#include "runtime/output.h"
 #include "statistics/commands.h"
 #include "statistics/multivariate.h"
 

@@ -169,7 +169,6 @@ void condense_frequency_list(const frequency_list& list, int total, const std::s
                              int line_width) {
   constexpr int count_width = 6, narrowest_percent = 6, most_percent_decimals = 2;
   constexpr int between_level_and_bar = 15;
-  constexpr char axis = out_box_chars[27], block = out_box_chars[12];
 
   scratch<double> percents;
   for (const int count : list.counts) percents.push_back(val_stored(count * 100.0 / total));
@@ -179,8 +178,7 @@ void condense_frequency_list(const frequency_list& list, int total, const std::s
   const int unit =
       bar_unit(std::ranges::max(list.counts), line_width - level_width - between_level_and_bar);
 
-  out_putline();
-  out_putline(pad_right(heading, level_width) + "  Freq  %");
+  out_title(pad_right(heading, level_width) + "  Freq  %");
   for (std::size_t i = 0; i < list.levels.size(); ++i) {
     out_double(list.levels[i],
                {.width = level_width, .decimals = level.decimals, .side = justify::left});
@@ -188,7 +186,7 @@ void condense_frequency_list(const frequency_list& list, int total, const std::s
     out_double(percents[i], {.width = std::max(percent.width + 1, narrowest_percent),
                              .decimals = std::min(percent.decimals, most_percent_decimals)});
     const int blocks = (2 * list.counts[i] + unit) / (2 * unit);  // a half rounds up
-    out_putline(std::string{' ', axis, ' '} + std::string(blocks, block));
+    out_putline(std::string{' ', glyph::upright, ' '} + std::string(blocks, glyph::half_block));
   }
 }
 

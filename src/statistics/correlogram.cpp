@@ -10,11 +10,6 @@
 namespace durvomat {
 namespace {
 
-constexpr char bar = out_box_chars[9];
-constexpr char crossing = out_box_chars[17];
-constexpr char tick = out_box_chars[20];
-constexpr char rule = out_box_chars[23];
-
 constexpr int least_height = 10;
 constexpr int rows_per_label = 2;
 constexpr int lags_per_crossing = 10;
@@ -55,17 +50,18 @@ nice_scale vertical_axis(value_range range, int height) {
 }
 
 std::string margin(int row, const nice_scale& axis) {
-  if (row % axis.interval != 0) return std::string(label_width, ' ') + tick + ' ';
+  if (row % axis.interval != 0) return std::string(label_width, ' ') + glyph::left_tee + ' ';
   return field_value(row / axis.scale, {.width = label_width, .max_length = label_width}) +
-         crossing + ' ';
+         glyph::cross + ' ';
 }
 
 char mark(const correlogram& plot, int lag, int row, double scale) {
-  if (row == 0) return lag == 0 ? '0' : lag % lags_per_crossing == 0 ? crossing : rule;
+  if (row == 0) return lag == 0 ? '0' : lag % lags_per_crossing == 0 ? glyph::cross : glyph::level;
   const value r = plot.values[lag - plot.first_lag];
   const int distance = std::abs(row);
-  if (val_is_number(r) && (row > 0 ? r : -r) * scale > distance - 0.5) return bar;
-  return plot.limit && distance == whole_rows(*plot.limit * scale) ? rule : ' ';
+  if (val_is_number(r) && (row > 0 ? r : -r) * scale > distance - 0.5)
+    return glyph::left_half_block;
+  return plot.limit && distance == whole_rows(*plot.limit * scale) ? glyph::level : ' ';
 }
 
 void print_block(const correlogram& plot, const nice_scale& axis, int first, int last) {

@@ -5,6 +5,7 @@
 #include "numeric/distributions.h"
 #include "numeric/lu.h"
 #include "runtime/arguments.h"
+#include "runtime/output.h"
 #include "statistics/commands.h"
 #include "statistics/factor_rotation.h"
 #include "statistics/multivariate.h"

@@ -192,8 +192,7 @@ void add_pairs(table& result, const comparison& c, shown what, std::span<const v
 }
 
 void print_titles(const mcomp_options& options) {
-  out_putline();
-  out_putline(method_names[static_cast<int>(options.how)]);
+  out_title(method_names[static_cast<int>(options.how)]);
   if (options.what == shown::subsets) {
     out_putline("(alpha = " + val_format(options.alpha) + ")");
   } else if (options.what == shown::differences) {

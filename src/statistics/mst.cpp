@@ -88,10 +88,6 @@ constexpr int label_width = 10;
 constexpr int columns_per_join = 2;
 constexpr int none = -1;
 
-// Code page 437.
-constexpr char horizontal = '\xC4', vertical = '\xB3', junction = '\xC3';
-constexpr char upper_corner = '\xBF', lower_corner = '\xD9';
-
 struct mst_node {
   int upper = none, lower = none;  // the two nodes that it joins
   int x = 0;                       // its column, from 1; 0 for an object
@@ -139,12 +135,12 @@ scratch<char> draw(const scratch<mst_node>& nodes) {
   for (const mst_node& node : nodes) {
     if (node.is_object()) continue;
     const mst_node &upper = nodes[node.upper], &lower = nodes[node.lower];
-    for (int x = upper.x + 1; x < node.x; ++x) at(x, upper.y) = horizontal;
-    for (int x = lower.x + 1; x < node.x; ++x) at(x, lower.y) = horizontal;
-    for (int y = upper.y + 1; y < lower.y; ++y) at(node.x, y) = vertical;
-    at(node.x, upper.y) = upper_corner;
-    at(node.x, lower.y) = lower_corner;
-    at(node.x, node.y) = junction;
+    for (int x = upper.x + 1; x < node.x; ++x) at(x, upper.y) = glyph::level;
+    for (int x = lower.x + 1; x < node.x; ++x) at(x, lower.y) = glyph::level;
+    for (int y = upper.y + 1; y < lower.y; ++y) at(node.x, y) = glyph::upright;
+    at(node.x, upper.y) = glyph::top_right;
+    at(node.x, lower.y) = glyph::bottom_right;
+    at(node.x, node.y) = glyph::left_tee;
   }
   return grid;
 }

@@ -6,7 +6,6 @@
 
 #include "numeric/matrix_checks.h"
 #include "numeric/moments.h"
-#include "runtime/output.h"
 #include "store/selection.h"
 
 namespace durvomat {
@@ -127,11 +126,6 @@ void add_figures(table& result, std::vector<cell> leading, std::span<const doubl
 void add_variable_rows(table& result, std::span<const cell> labels, const matrix& figures) {
   const matrix rows = mat_transpose(figures);
   for (int i = 0; i < rows.cols(); ++i) add_figures(result, {labels[i]}, rows.col(i));
-}
-
-void out_title(std::string_view title) {
-  out_putline();
-  out_putline(title);
 }
 
 }  // namespace durvomat

@@ -84,7 +84,4 @@ void add_figures(table& result, std::vector<cell> leading, std::span<const doubl
 // One row for each label, with the same row of the figures.
 void add_variable_rows(table& result, std::span<const cell> labels, const matrix& figures);
 
-// Prints an empty line and the title.
-void out_title(std::string_view title);
-
 }  // namespace durvomat

@@ -164,8 +164,7 @@ struct decomposition {
 
 // "Column|Row": the effect of columns, given rows.
 std::string given(std::string effect, std::string_view others) {
-  constexpr char column_bar = out_box_chars[27];
-  return (effect += column_bar) += others;
+  return (effect += glyph::upright) += others;
 }
 
 // Its last cell is the residual standard deviation.
@@ -279,8 +278,7 @@ void print_welch_test(const analysis& a) {
 
 void print_closing_lines(const analysis& a, const decomposition& d) {
   if (a.model == anova_model::interaction && a.options.mixed_model) print_mixed_model(d);
-  out_putline();
-  out_putline("The overall mean:" + figure_field(a.fit.mean));
+  out_title("The overall mean:" + figure_field(a.fit.mean));
   if (a.options.two_way) {
     print_reliability(d, a.layout.columns.size());
   } else if (std::ranges::min(a.layout.columns.counts) >= 2) {
