@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "runtime/output.h"
+#include "store/format.h"
 
 namespace durvomat {
 namespace {
@@ -78,12 +78,6 @@ table coefficient_table::finish(std::vector<cell> summary) const {
   if (with_names_ && !summary.empty()) summary.insert(summary.begin() + 1, cell());
   result.add_row(summary);
   return result;
-}
-
-void reg_print_heading(std::string_view title, std::string_view response) {
-  out_title(title);
-  out_puts("Response: ");
-  out_putline(response);
 }
 
 }  // namespace durvomat

@@ -59,7 +59,4 @@ class coefficient_table {
   std::vector<std::vector<cell>> rows_;
 };
 
-// An empty line, the title, and "Response: " with that text.
-void reg_print_heading(std::string_view title, std::string_view response);
-
 }  // namespace durvomat

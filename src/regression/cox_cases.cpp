@@ -14,9 +14,9 @@ namespace {
 cox_cases one_case_per_row(const array_handle& data, const cox_design& design,
                            missing_treatment missing, required_vectors required) {
   const scratch<value> times = arr_column(data, design.terms.y_column);
-  const scratch<value> status = design.compete ? scratch<value>(data.rows)
-                                               : reg_binary_codes(arr_column(data, design.status),
-                                                                  design.fail, design.censor);
+  const scratch<value> status = design.compete
+                                    ? scratch<value>(data.rows)
+                                    : design.coding.codes(arr_column(data, design.status));
   const scratch<value> strata =
       arr_column_or(data, design.causes_are_strata() ? no_column : design.strata, 1);
   required.insert(required.begin(), {times, status, strata});

@@ -14,7 +14,7 @@ struct cox_design {
   model_terms terms;  // the response is the time; there is no constant
   int compete = 0;
   int status = 0;  // without `compete`
-  std::vector<value> fail, censor;
+  binary_coding coding;
   int strata = 0;
 
   // Otherwise every cause but the first has an indicator, which gives it a hazard level of its own.

@@ -56,8 +56,7 @@ void read_model(const array_handle& data, cox_options& options) {
   design.compete = arg_column("compete", data, no_column);
   if (!design.compete) {
     design.status = arg_column("status", data, default_status_column);
-    design.fail = arg_value_list("fail", any_count, {1});
-    design.censor = arg_value_list("censor", any_count, {0});
+    design.coding = reg_read_coding("censor");
   }
   if (options.kind == cox_kind::timed) {
     options.tcols = read_array("tcols");
@@ -266,11 +265,8 @@ array_ptr cox_engine(const array_handle& data, cox_kind kind, model_mode mode) {
                               cases.rows, data.rows, covariates.columns, headings);
   }
   const table coefficients = make_table(options, labels, input, fit);
-  if (options.fit.prints_table()) {
-    reg_print_heading(title(options, labels),
-                      arr_label_text(labels, options.design.terms.y_column));
-    coefficients.print();
-  }
+  reg_print_fit(options.fit, coefficients, title(options, labels),
+                arr_label_text(labels, options.design.terms.y_column));
   if (options.test) {
     reg_wald_test(*options.test, reported.block(0, input.fixed_count()), cases.columns);
   }

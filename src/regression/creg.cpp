@@ -36,7 +36,7 @@ constexpr double largest_likelihood_size = 500;
 struct creg_options {
   model_terms terms;
   int status;
-  std::vector<value> fail, censor;
+  binary_coding coding;
   int maxnit;
   bool robust;
   fit_options fit;
@@ -48,8 +48,7 @@ creg_options read_options(const array_handle& data, model_mode mode) {
   creg_options options{};
   options.terms = reg_read_terms(data, data.cols - 1);
   options.status = arg_column("status", data, no_column);
-  options.fail = arg_value_list("fail", any_count, {1});
-  options.censor = arg_value_list("censor", any_count, {0});
+  options.coding = reg_read_coding("censor");
   reg_read_noconstant(options.terms);
   options.maxnit = arg_iterations("maxnit", least_maxnit);
   options.robust = arg_switch("robust");
@@ -79,8 +78,7 @@ struct censored_data : model_data {
 
 censored_data prepare(const array_handle& data, const creg_options& options) {
   const scratch<value> y = arr_column(data, options.terms.y_column);
-  const scratch<value> exact =
-      reg_binary_codes(arr_column(data, options.status), options.fail, options.censor);
+  const scratch<value> exact = options.coding.codes(arr_column(data, options.status));
   censored_data cases{reg_model_data(data, options.terms, options.fit.missing, {y, exact})};
   if (cases.exact_count() <= cases.x.cols()) err_raise(error_code::insufficient_rows);
   return cases;
@@ -274,13 +272,6 @@ table make_table(const creg_options& options, std::span<const value> labels, int
   return result;
 }
 
-array_ptr residual_array(const censored_data& cases, const censored_fit& fit) {
-  matrix figures(cases.n(), 2);
-  std::ranges::copy(arr_mul_vec(cases.x, fit.b()), figures.col(0).begin());
-  std::ranges::copy(fit.residuals(), figures.col(1).begin());
-  return reg_on_data_rows(figures, cases.rows, cases.data_rows);
-}
-
 }  // namespace
 
 array_ptr creg_cmd(const array_handle& data, model_mode mode) {
@@ -299,7 +290,9 @@ array_ptr creg_cmd(const array_handle& data, model_mode mode) {
 
   const scratch<value> labels = arr_column_labels(data);
   array_ptr requested;
-  if (options.fit.residual) requested = residual_array(cases, fit);
+  if (options.fit.residual) {
+    requested = reg_residual_array(cases, arr_mul_vec(cases.x, fit.b()), fit.residuals());
+  }
   if (options.fit.influence) {
     const leave_out_refit refit = [&](int i) {
       const censored_data rest = without_case(cases, i);
@@ -310,11 +303,8 @@ array_ptr creg_cmd(const array_handle& data, model_mode mode) {
     requested = reg_influence(reported, refit, cases.rows, data.rows, terms.x_columns, labels);
   }
   const table coefficients = make_table(options, labels, cases.n(), fit, reported);
-  if (options.fit.prints_table()) {
-    reg_print_heading("Censored Linear Regression Analysis",
-                      arr_label_text(labels, terms.y_column));
-    coefficients.print();
-  }
+  reg_print_fit(options.fit, coefficients, "Censored Linear Regression Analysis",
+                arr_label_text(labels, terms.y_column));
   return reg_conclude(options.fit, reported, terms.x_columns, labels, coefficients,
                       std::move(requested));
 }

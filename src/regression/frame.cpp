@@ -4,6 +4,7 @@
 #include <string>
 
 #include "regression/diagnostics.h"
+#include "runtime/groups.h"
 #include "runtime/output.h"
 
 namespace durvomat {
@@ -13,16 +14,10 @@ constexpr double default_lambda = 15;
 
 // The body of the coefficient table, an empty row, and the other table.
 array_ptr stacked(const table& coefficients, const table& below) {
-  table both = table::blank(0, std::max(coefficients.cols(), below.cols()));
-  const auto append = [&](const table& part, int first_row) {
-    for (int i = first_row; i <= part.rows(); ++i) {
-      both.add_row();
-      for (int j = 1; j <= part.cols(); ++j) both.put(both.rows(), j, as_is(part.get(i, j)));
-    }
-  };
-  append(coefficients, 2);
-  both.add_row();
-  append(below, 1);
+  array_stack both;
+  both.add(*coefficients.body());
+  both.add(*arr_scalar(val_missing_value));
+  both.add(*below.to_array());
   return both.to_array();
 }
 
@@ -43,6 +38,11 @@ model_terms reg_read_terms(const array_handle& data, int most_x_columns, int def
 
 void reg_read_noconstant(model_terms& terms) {
   terms.constant = terms.x_columns.empty() || !arg_switch("noconstant");
+}
+
+binary_coding reg_read_coding(std::string_view other) {
+  return {.ones = arg_value_list("fail", any_count, {1}),
+          .zeros = arg_value_list(other, any_count, {0})};
 }
 
 double reg_read_lambda() { return arg_real("lambda", default_lambda); }
@@ -76,6 +76,15 @@ void fit_options::check_one_result(std::string_view which) const {
   if (residual + (data != data_request::none) + (influence > 0) > 1) {
     err_raise(error_code::general, "You must specify only 1 of " + std::string(which));
   }
+}
+
+void reg_print_fit(const fit_options& options, const table& coefficients, std::string_view title,
+                   std::string_view response) {
+  if (!options.prints_table()) return;
+  out_title(title);
+  out_puts("Response: ");
+  out_putline(response);
+  coefficients.print();
 }
 
 array_ptr reg_conclude(const fit_options& options, const estimates& fit,

@@ -28,6 +28,9 @@ model_terms reg_read_terms(const array_handle& data, int most_x_columns, int def
 // `noconstant`, which is not read for a model without x columns.
 void reg_read_noconstant(model_terms& terms);
 
+// `fail`, which is 1 by default, and the qualifier of the other outcome, which is 0.
+binary_coding reg_read_coding(std::string_view other);
+
 double reg_read_lambda();
 
 // The values of the `data` qualifier.
@@ -64,6 +67,10 @@ struct fit_options {
     return prints_table() && !labels.empty();
   }
 };
+
+// Prints the title, "Response: " with that text, and the table, unless the table is to be returned.
+void reg_print_fit(const fit_options& options, const table& coefficients, std::string_view title,
+                   std::string_view response);
 
 // The end of a plain fit, after its table has been printed or not: the Wald tests, the
 // collinearity diagnostics, and the command's value. That is what `data` asks for, else

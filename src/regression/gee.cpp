@@ -50,7 +50,7 @@ struct gee_options {
   array_ptr pattern;
   correlation_structure structure;
   int mdep, maxnit;
-  std::vector<value> fail, success;
+  binary_coding coding;
   double lambda;
   fit_options fit;
   selection_options selection;
@@ -84,8 +84,7 @@ gee_options read_options(const array_handle& data, model_mode mode) {
     options.fit.read_test(options.terms);
   }
   if (options.link == family::binomial) {
-    options.fail = arg_value_list("fail", any_count, {1});
-    options.success = arg_value_list("success", any_count, {0});
+    options.coding = reg_read_coding("success");
   }
   options.lambda = reg_read_lambda();
   arg_end();
@@ -133,7 +132,7 @@ void sort_into_groups(grouped_data& cases) {
 grouped_data prepare(const array_handle& data, const gee_options& options) {
   scratch<value> y = arr_column(data, options.terms.y_column);
   if (options.link == family::binomial) {
-    y = reg_binary_codes(std::move(y), options.fail, options.success);
+    y = options.coding.codes(std::move(y));
   }
   const levels found = vec_levels(arr_column(data, options.group), present_classes);
   scratch<value> codes(found.of_row.begin(), found.of_row.end());
@@ -403,13 +402,6 @@ void check_variances(const model_terms& terms, const estimates& fit) {
   }
 }
 
-array_ptr residual_array(const grouped_data& cases, const fitted_rows& rows) {
-  matrix figures(cases.n(), 2);
-  std::ranges::copy(rows.means, figures.col(0).begin());
-  std::ranges::copy(rows.residuals, figures.col(1).begin());
-  return reg_on_data_rows(figures, cases.rows, cases.data_rows);
-}
-
 table make_table(const gee_options& options, std::span<const value> labels,
                  const grouped_data& cases, const gee_fit& fit) {
   coefficient_table columns(reg_coefficient_names(options.terms, labels),
@@ -480,7 +472,8 @@ array_ptr gee_cmd(const array_handle& data, model_mode mode) {
   }
 
   array_ptr requested;
-  if (options.fit.residual) requested = residual_array(cases, fit.at.rows);
+  if (options.fit.residual)
+    requested = reg_residual_array(cases, fit.at.rows.means, fit.at.rows.residuals);
   if (options.fit.influence) {
     const auto refit = [&](int c) { return coefficients_without(c, options, cases, model, fit); };
     requested = reg_influence(fit.reported, refit, cases.group_numbers, cases.data_groups,

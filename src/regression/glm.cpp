@@ -37,13 +37,6 @@ matrix glm_covariance(const glm& model, const glm_rows& at, const singular_handl
   return reg_invert_information(reg_weighted_crossprod(model.data.x, at.variances), singular);
 }
 
-array_ptr glm_residual_array(const glm& model, const glm_rows& at) {
-  matrix figures(model.data.n(), 2);
-  std::ranges::copy(at.means, figures.col(0).begin());
-  std::ranges::copy(at.residuals, figures.col(1).begin());
-  return reg_on_data_rows(figures, model.data.rows, model.data.data_rows);
-}
-
 // A single step needs no pass over the rows. With V the inverse of the full information, s = V U
 // and the leverage h = v x'Vx, the formula of Sherman and Morrison gives
 //   inverse(I - v x x') (U - r x) = s + V x (v x's - r) / (1 - h).

@@ -38,9 +38,6 @@ likelihood_function glm_likelihood(const glm& model, int left_out = no_row);
 // The inverse of the information.
 matrix glm_covariance(const glm& model, const glm_rows& at, const singular_handler& singular = {});
 
-// The expected counts and the residuals, on the data's rows.
-array_ptr glm_residual_array(const glm& model, const glm_rows& at);
-
 // The refits from b without one row, of at most that many iterations.
 leave_out_refit glm_refits(const glm& model, std::span<const double> b, const newton_policy& policy,
                            int iterations);

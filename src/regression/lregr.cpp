@@ -27,7 +27,7 @@ struct lregr_options {
   model_terms terms;
   double lambda;
   int weight, group;
-  std::vector<value> fail, success;
+  binary_coding coding;
   int maxnit;
   bool robust;
   fit_options fit;
@@ -43,8 +43,7 @@ lregr_options read_options(const array_handle& data, model_mode mode) {
   options.lambda = reg_read_lambda();
   options.weight = arg_column("weight", data, no_column);
   options.group = arg_column("group", data, no_column);
-  options.fail = arg_value_list("fail", any_count, {1});
-  options.success = arg_value_list("success", any_count, {0});
+  options.coding = reg_read_coding("success");
   options.maxnit = arg_iterations("maxnit");
   options.robust = arg_switch("robust");
   if (mode == model_mode::select) {
@@ -69,7 +68,7 @@ lregr_options read_options(const array_handle& data, model_mode mode) {
 scratch<value> coded_response(const array_handle& data, const lregr_options& options,
                               std::span<const value> weights) {
   scratch<value> y = arr_column(data, options.terms.y_column);
-  if (!options.proportion) y = reg_binary_codes(std::move(y), options.fail, options.success);
+  if (!options.proportion) y = options.coding.codes(std::move(y));
   for (int i = 0; i < data.rows; ++i) {
     if (options.proportion) {
       const double total = weights[i];
@@ -278,17 +277,16 @@ array_ptr lregr_cmd(const array_handle& data, model_mode mode) {
 
   const scratch<value> labels = arr_column_labels(data);
   array_ptr requested;
-  if (options.fit.residual) requested = glm_residual_array(model, fit.rows);
+  if (options.fit.residual)
+    requested = reg_residual_array(cases, fit.rows.means, fit.rows.residuals);
   if (options.fit.influence) {
     const leave_out_refit refit =
         glm_refits(model, fit.reported.b, logistic_policy(terms), options.fit.influence);
     requested = reg_influence(fit.reported, refit, cases.rows, data.rows, terms.x_columns, labels);
   }
   const table coefficients = make_table(options, labels, cases, fit);
-  if (options.fit.prints_table()) {
-    reg_print_heading("Logistic Regression Analysis", arr_label_text(labels, terms.y_column));
-    coefficients.print();
-  }
+  reg_print_fit(options.fit, coefficients, "Logistic Regression Analysis",
+                arr_label_text(labels, terms.y_column));
   return reg_conclude(options.fit, fit.reported, terms.x_columns, labels, coefficients,
                       std::move(requested));
 }

@@ -87,8 +87,7 @@ void reg_check_weights(std::span<const double> weights) {
   }
 }
 
-scratch<value> reg_binary_codes(scratch<value> cells, std::span<const value> ones,
-                                std::span<const value> zeros) {
+scratch<value> binary_coding::codes(scratch<value> cells) const {
   for (value& v : cells) {
     const auto equals_cell = [v](value listed) { return val_compare(v, listed) == 0; };
     v = std::ranges::any_of(ones, equals_cell)    ? 1
@@ -104,6 +103,14 @@ array_ptr reg_on_data_rows(const matrix& figures, std::span<const int> rows, int
     for (int i = 0; i < figures.rows(); ++i) spread(rows[i] - 1, j) = figures(i, j);
   }
   return mat_to_array(spread);
+}
+
+array_ptr reg_residual_array(const model_data& model, std::span<const double> fitted,
+                             std::span<const double> residuals) {
+  matrix figures(model.n(), 2);
+  std::ranges::copy(fitted, figures.col(0).begin());
+  std::ranges::copy(residuals, figures.col(1).begin());
+  return reg_on_data_rows(figures, model.rows, model.data_rows);
 }
 
 }  // namespace durvomat

@@ -59,11 +59,19 @@ model_data reg_data_listwise(const array_handle& data, std::span<const int> colu
 // Error 55 when a weight is negative.
 void reg_check_weights(std::span<const double> weights);
 
-// 1 where a cell equals one of `ones`, else 0 where it equals one of `zeros`, else missing.
-scratch<value> reg_binary_codes(scratch<value> cells, std::span<const value> ones,
-                                std::span<const value> zeros);
+// The values that stand for the two outcomes of a response or a status.
+struct binary_coding {
+  std::vector<value> ones, zeros;
+
+  // 1 where a cell equals one of `ones`, else 0 where it equals one of `zeros`, else missing.
+  scratch<value> codes(scratch<value> cells) const;
+};
 
 // Row i of the figures at data row rows[i]; every other row is missing.
 array_ptr reg_on_data_rows(const matrix& figures, std::span<const int> rows, int data_rows);
+
+// The usual result of `residual`: two such columns.
+array_ptr reg_residual_array(const model_data& model, std::span<const double> fitted,
+                             std::span<const double> residuals);
 
 }  // namespace durvomat

@@ -340,10 +340,8 @@ array_ptr odreg_cmd(const array_handle& data, model_mode mode) {
     requested = reg_influence(slopes, refit, cases.rows, cases.data_rows, terms.x_columns, labels);
   }
   const table coefficients = make_table(options, labels, cases, fit);
-  if (options.fit.prints_table()) {
-    reg_print_heading("Ordinal Regression", arr_label_text(labels, terms.y_column));
-    coefficients.print();
-  }
+  reg_print_fit(options.fit, coefficients, "Ordinal Regression",
+                arr_label_text(labels, terms.y_column));
   return reg_conclude(options.fit, fit.reported, terms.x_columns, labels, coefficients,
                       std::move(requested));
 }

@@ -332,11 +332,8 @@ array_ptr plreg_cmd(const array_handle& data) {
 
   const scratch<value> labels = arr_column_labels(data);
   const table coefficients = make_table(options, labels, cases, fit);
-  if (options.fit.prints_table()) {
-    reg_print_heading("Polytomous Logistic Regression Analysis",
-                      arr_label_text(labels, options.terms.y_column) + categories_text(cases));
-    coefficients.print();
-  }
+  reg_print_fit(options.fit, coefficients, "Polytomous Logistic Regression Analysis",
+                arr_label_text(labels, options.terms.y_column) + categories_text(cases));
   return reg_conclude(options.fit, fit.reported, options.terms.x_columns, labels, coefficients,
                       options.fit.residual ? residual_array(cases, fit) : nullptr);
 }

@@ -196,18 +196,16 @@ array_ptr preg_cmd(const array_handle& data, model_mode mode) {
 
   const scratch<value> labels = arr_column_labels(data);
   array_ptr requested;
-  if (options.fit.residual) requested = glm_residual_array(model, fit.rows);
+  if (options.fit.residual)
+    requested = reg_residual_array(cases, fit.rows.means, fit.rows.residuals);
   if (const int iterations = options.fit.influence) {
     requested = reg_influence(fit.reported, refits(cases, model, fit, iterations), cases.rows,
                               data.rows, terms.x_columns, labels);
   }
   const table coefficients = make_table(options, labels, cases, fit);
-  if (options.fit.prints_table()) {
-    const bool unlabelled = !labels.empty() && !val_is_string(arr_label(labels, terms.y_column));
-    reg_print_heading("Poisson Regression Analysis",
-                      unlabelled ? "" : arr_label_text(labels, terms.y_column));
-    coefficients.print();
-  }
+  const bool unlabelled = !labels.empty() && !val_is_string(arr_label(labels, terms.y_column));
+  reg_print_fit(options.fit, coefficients, "Poisson Regression Analysis",
+                unlabelled ? "" : arr_label_text(labels, terms.y_column));
   return reg_conclude(options.fit, fit.reported, terms.x_columns, labels, coefficients,
                       std::move(requested));
 }

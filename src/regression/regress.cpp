@@ -296,13 +296,11 @@ array_ptr regress_cmd(const array_handle& data) {
       estimates{model->fit.b, coefficient_covariance(*model, g, options.robust)}.block(
           0, terms.count());
 
-  const bool printed = options.fit.prints_table();
-  const scratch<value> labels = printed ? arr_column_labels(data) : scratch<value>();
+  const scratch<value> labels =
+      options.fit.prints_table() ? arr_column_labels(data) : scratch<value>();
   const table coefficients = make_table(*model, reported, options.fit, labels);
-  if (printed) {
-    reg_print_heading("Linear Regression Analysis", arr_label_text(labels, terms.y_column));
-    coefficients.print();
-  }
+  reg_print_fit(options.fit, coefficients, "Linear Regression Analysis",
+                arr_label_text(labels, terms.y_column));
   array_ptr requested;
   if (!options.residual_codes.empty()) requested = residual_array(*model, options.residual_codes);
   if (options.fit.data == data_request::unscaled_covariance) {
