@@ -136,7 +136,6 @@ array_ptr cmd_dispatch(command_handler handler, const argument_table& arguments)
   if (arguments.positional.empty() || arguments.positional.front()->rows < 1) {
     err_raise(error_code::insufficient_rows);
   }
-  if (!handler) err_raise(error_code::general, "No such function");
   array_ptr result = handler(*arguments.positional.front());
   return result ? std::move(result) : arr_empty();
 }

@@ -75,12 +75,6 @@ model_data reg_model_data(const array_handle& data, const model_terms& terms,
   return model;
 }
 
-model_data reg_data_listwise(const array_handle& data, std::span<const int> columns,
-                             const required_vectors& required) {
-  const model_terms terms{.x_columns = {columns.begin(), columns.end()}, .constant = false};
-  return reg_gather(data, terms, missing_treatment::listwise, required);
-}
-
 void reg_check_weights(std::span<const double> weights) {
   if (std::ranges::any_of(weights, [](double w) { return w < 0; })) {
     err_raise(error_code::general, "negative value in weight column");

@@ -52,10 +52,6 @@ model_data reg_gather(const array_handle& data, const model_terms& terms, missin
 model_data reg_model_data(const array_handle& data, const model_terms& terms,
                           missing_treatment missing, const required_vectors& required);
 
-// The complete rows of the listed columns, without a constant.
-model_data reg_data_listwise(const array_handle& data, std::span<const int> columns,
-                             const required_vectors& required = {});
-
 // Error 55 when a weight is negative.
 void reg_check_weights(std::span<const double> weights);
 

@@ -34,10 +34,6 @@ scratch<value> row_group::column(int j) const { return vec_gather(vec_arr(data, 
 
 scratch<double> row_group::numbers(int j) const { return only_numbers(column(j)); }
 
-array_ptr row_group::to_array() const {
-  return std::ssize(rows) == data.rows ? arr_alias(data) : arr_permute_rows(data, rows);
-}
-
 scratch<row_group> by_groups(const array_handle& data, int by) {
   scratch<row_group> groups;
   if (by == no_column) {

@@ -22,9 +22,6 @@ struct row_group {
   // The group's cells of column j; and only the ordinary numbers among them.
   scratch<value> column(int j) const;
   scratch<double> numbers(int j) const;
-
-  // The group's rows of all columns, with their labels.
-  array_ptr to_array() const;
 };
 
 // One group for each level of the column but the missing value, in ascending order; values that

@@ -78,13 +78,7 @@ void out_spaces(int n, out_device device) { out_repeat(' ', n, device); }
 std::string field_text(std::string_view text, int width, justify side) {
   if (width < 1) return std::string(text);
   text = text.substr(0, width);
-  const std::size_t spare = width - text.size();
-  std::string field(width, ' ');
-  const std::size_t front = side == justify::left    ? 0
-                            : side == justify::right ? spare
-                                                     : std::min(spare, (spare + 2) / 2);
-  text.copy(&field[front], text.size());
-  return field;
+  return (side == justify::left ? pad_right : pad_left)(std::string(text), width, ' ');
 }
 
 std::string field_value(value v, const number_format& format) {

@@ -28,7 +28,7 @@ void out_spaces(int n, out_device device = out_results);
 
 // ---- Fields. Each has a form that returns the text and one that prints it on the results channel.
 
-enum class justify { left, centre, right };
+enum class justify { left, right };
 
 // The text padded or cut to the width; whole when the width is below 1.
 std::string field_text(std::string_view text, int width, justify side);

@@ -12,8 +12,6 @@ using Output = engine_test;
 
 TEST_F(Output, FieldsPadAndCutButKeepANumbersMagnitude) {
   EXPECT_EQ(field_text("ab", 4, justify::left), "ab  ");
-  EXPECT_EQ(field_text("ab", 4, justify::centre), "  ab");
-  EXPECT_EQ(field_text("ab", 5, justify::centre), "  ab ");
   EXPECT_EQ(field_text("ab", 1, justify::right), "a");
   EXPECT_EQ(field_value(12345.678, {.width = 3}), "12345");
   EXPECT_EQ(field_value(1.375, {.width = 3}), "1.3");
