@@ -1,50 +1,36 @@
-// gee and bgee: generalised estimating equations for rows that come in correlated groups (Liang and
-// Zeger, 1986), and the best subsets of their variables.
+// gee and bgee: generalised estimating equations for rows that come in correlated groups, and
+// the best subsets of their variables.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "numeric/cholesky.h"
 #include "numeric/distributions.h"
-#include "numeric/lu.h"
 #include "regression/coefficient_table.h"
 #include "regression/commands.h"
 #include "regression/diagnostics.h"
 #include "regression/frame.h"
-#include "regression/newton.h"
+#include "regression/gee_fit.h"
 #include "regression/selection.h"
-#include "regression/working_correlation.h"
 #include "runtime/arguments.h"
 #include "runtime/array_printer.h"
+#include "runtime/output.h"
 #include "store/sorting.h"
 
 namespace durvomat {
 namespace {
 
 constexpr int fewest_columns = 3;
-constexpr double largest_predictor = 76;
-constexpr int first_correlated_iteration = 7;  // at the latest
-constexpr double score_tolerance_factor = 100;
-
-// A robust variance below this share of the model's own is the rounding error of a sum that is 0.
-constexpr double least_variance_share = 1e-14;
-
-// And so is a score below this share of its terms.
-constexpr double least_score_share = 1e-11;
 
 // Of an estimated correlation matrix, which is factorised in every iteration.
 constexpr double most_correlations = 1e6;
-
-// The values of the `link` qualifier.
-enum class family { linear = 0, binomial = 1, poisson = 2 };
 
 struct gee_options {
   model_terms terms;
   int group;
   double tolerance;
-  family link;
+  gee_family link;
   int exposure;
   bool pool;
   array_ptr pattern;
@@ -71,8 +57,9 @@ gee_options read_options(const array_handle& data, model_mode mode) {
   options.group = arg_column("gcolumn", data, 2);
   options.terms.constant = !arg_switch("noconsant");  // scripts rely on this spelling
   options.tolerance = arg_real("tol", cmd_settings.tolerance);
-  options.link = arg_enum("link", family::poisson);
-  if (options.link == family::poisson) options.exposure = arg_column("exposure", data, no_column);
+  options.link = arg_enum("link", gee_family::poisson);
+  if (options.link == gee_family::poisson)
+    options.exposure = arg_column("exposure", data, no_column);
   read_correlation(data, options);
   options.maxnit = arg_iterations("maxnit");
   if (mode == model_mode::select) {
@@ -83,7 +70,7 @@ gee_options read_options(const array_handle& data, model_mode mode) {
     options.fit.read_diagnostics(data, options.maxnit);
     options.fit.read_test(options.terms);
   }
-  if (options.link == family::binomial) {
+  if (options.link == gee_family::binomial) {
     options.coding = reg_read_coding("success");
   }
   options.lambda = reg_read_lambda();
@@ -95,19 +82,6 @@ gee_options read_options(const array_handle& data, model_mode mode) {
 }
 
 // ---- The data.
-
-// Its rows are in the order of the groups, and in the data's order within each.
-struct grouped_data : model_data {
-  family link;
-  scratch<row_run> groups;     // those that have a model row
-  scratch<int> group_numbers;  // their positions, from 1, among all groups of the data
-  int data_groups;
-
-  std::span<const double> y() const { return required.col(0); }
-  std::span<const double> exposures() const { return required.col(1); }
-  std::span<const double> group_codes() const { return required.col(2); }
-  int group_count() const { return static_cast<int>(groups.size()); }
-};
 
 void sort_into_groups(grouped_data& cases) {
   const scratch<int> order = srt_order(cases.group_codes());
@@ -131,7 +105,7 @@ void sort_into_groups(grouped_data& cases) {
 
 grouped_data prepare(const array_handle& data, const gee_options& options) {
   scratch<value> y = arr_column(data, options.terms.y_column);
-  if (options.link == family::binomial) {
+  if (options.link == gee_family::binomial) {
     y = options.coding.codes(std::move(y));
   }
   const levels found = vec_levels(arr_column(data, options.group), present_classes);
@@ -141,7 +115,7 @@ grouped_data prepare(const array_handle& data, const gee_options& options) {
   grouped_data cases{reg_model_data(data, options.terms, missing_treatment::listwise,
                                     {y, arr_column_or(data, options.exposure, 1), codes})};
   if (cases.n() < options.terms.count()) err_raise(error_code::insufficient_rows);
-  if (options.link == family::poisson &&
+  if (options.link == gee_family::poisson &&
       (std::ranges::min(cases.y()) < 0 || std::ranges::min(cases.exposures()) <= 0)) {
     err_raise(error_code::invalid_value, "y or exposure column");
   }
@@ -190,208 +164,6 @@ correlation_model requested_correlation(const gee_options& options, const groupe
           .given = options.pattern ? given_pattern(*options.pattern, largest) : matrix()};
 }
 
-// ---- The equations.
-
-struct fitted_rows {
-  scratch<double> means;
-  scratch<double> deviations;  // the root of the variance function v(mean)
-  scratch<double> residuals;   // (y - mean) / deviation
-};
-
-// The rows outside the groups keep zeros, and so add nothing to any sum.
-fitted_rows fitted_at(const grouped_data& cases, std::span<const row_run> groups,
-                      std::span<const double> b) {
-  const scratch<double> predictors = arr_mul_vec(cases.x, b), zeros(cases.n());
-  fitted_rows rows{zeros, zeros, zeros};
-  for (const row_run& group : groups) {
-    for (int i = group.first; i < group.first + group.size; ++i) {
-      const double eta = predictors[i];
-      if (!val_is_number(eta) || (cases.link != family::linear && eta > largest_predictor)) {
-        err_raise(error_code::overflow, "fitted value too high, try scaling the data");
-      }
-      double mean = eta, variance = 1;
-      if (cases.link == family::poisson) {
-        mean = variance = cases.exposures()[i] * std::exp(eta);
-      } else if (cases.link == family::binomial) {
-        const double odds = std::exp(eta);
-        mean = odds / (1 + odds);
-        variance = mean / (1 + odds);
-      }
-      const double deviation = std::sqrt(variance);
-      if (deviation < val_tolerance_eps()) err_raise(error_code::general, "ill conditioned data");
-      rows.means[i] = mean;
-      rows.deviations[i] = deviation;
-      rows.residuals[i] = (cases.y()[i] - mean) / deviation;
-    }
-  }
-  return rows;
-}
-
-struct equations {
-  fitted_rows rows;
-  working_correlation correlation;
-  matrix group_scores;  // a row u_c for each group; the score U is their sum
-  matrix information;
-  double divisor;  // of both
-};
-
-// With Z = diag(deviations) X, group c adds u_c = Z' inverse(R) r to the score and Z' inverse(R) Z
-// to the information. For correlated counts both are divided by the scale, which matters only to
-// the test of convergence.
-equations equations_at(const grouped_data& cases, std::span<const row_run> groups,
-                       const correlation_model& model, std::span<const double> b) {
-  fitted_rows rows = fitted_at(cases, groups, b);
-  working_correlation correlation(model, groups, rows.residuals);
-  const bool scaled = cases.link != family::linear && correlation.scale() > 0 &&
-                      model.structure != correlation_structure::independence;
-  const double divisor = scaled ? correlation.scale() : 1;
-  const auto decorrelate = [&](std::span<double> column) {
-    err_check_interrupt();
-    for (const row_run& group : groups) correlation.solve(group.of(column));
-    for (double& v : column) v /= divisor;
-  };
-
-  matrix z = cases.x;
-  for (int j = 0; j < z.cols(); ++j) {
-    std::ranges::transform(z.col(j), rows.deviations, z.col(j).begin(), std::multiplies());
-  }
-  matrix solved_z = z, group_scores(static_cast<int>(groups.size()), z.cols());
-  scratch<double> solved_r = rows.residuals;
-  decorrelate(solved_r);
-  for (int j = 0; j < z.cols(); ++j) {
-    decorrelate(solved_z.col(j));
-    for (int c = 0; const row_run& group : groups) {
-      group_scores(c++, j) = vec_dot(group.of(z.col(j)), group.of(std::span(solved_r)));
-    }
-  }
-  return {std::move(rows), std::move(correlation), std::move(group_scores),
-          arr_crossprod_xy(z, solved_z), divisor};
-}
-
-bool is_symmetric(const matrix& a) {
-  for (int j = 0; j < a.cols(); ++j) {
-    for (int i = 0; i < j; ++i) {
-      const double size = std::sqrt(std::abs(a(i, i) * a(j, j)));
-      if (std::abs(a(i, j) - a(j, i)) > val_tolerance_eps() * size) return false;
-    }
-  }
-  return true;
-}
-
-// Cholesky's method copes best with a column far from 0, such as a calendar year. But the
-// information is only as symmetric and as definite as the working correlation.
-matrix inverse_information(matrix information, double lambda = 0) {
-  for (int j = 0; j < information.cols(); ++j) information(j, j) *= 1 + lambda;
-  const bool definite = is_symmetric(information) && reg_dependent_column(information) == 0;
-  return definite ? mat_sym_inverse(std::move(information))
-                  : mat_scaled_inverse(std::move(information));
-}
-
-// ---- The fit.
-
-std::string figures_text(std::span<const double> figures, std::string_view separator) {
-  std::string text;
-  for (const double figure : figures) {
-    if (!text.empty()) text += separator;
-    text += field_value(val_stored(val_number_or_missing(figure)));
-  }
-  return text;
-}
-
-double sum_of_magnitudes(std::span<const double> x) {
-  double sum = 0;
-  for (const double v : x) sum += std::abs(v);
-  return sum;
-}
-
-// Whether the score is 0 as nearly as it can be summed. In large units that is still above any
-// fixed tolerance.
-bool cancels_out(const matrix& group_scores) {
-  for (int j = 0; j < group_scores.cols(); ++j) {
-    const std::span terms = group_scores.col(j);
-    if (!(std::abs(vec_sum(terms)) <= least_score_share * sum_of_magnitudes(terms))) return false;
-  }
-  return true;
-}
-
-// Fisher's scoring on some of the groups, with a damping that dies away.
-struct scoring {
-  const grouped_data& cases;
-  std::span<const row_run> groups;
-  double tolerance;  // for each coefficient
-  scratch<double> b;
-  double lambda = 0;
-
-  // Takes a step. When it and the score are small enough it is undamped, and the fit has converged.
-  bool iterate(const correlation_model& model) {
-    const equations at = equations_at(cases, groups, model, b);
-    const scratch<double> score =
-        arr_tmul_vec(at.group_scores, scratch<double>(groups.size(), 1.0));
-    scratch<double> step = arr_mul_vec(inverse_information(at.information, lambda), score);
-    lambda *= damping_decay;
-
-    const double limit = tolerance * model.coefficients;
-    const bool converged = (sum_of_magnitudes(step) <= limit &&
-                            sum_of_magnitudes(score) <= score_tolerance_factor * limit) ||
-                           cancels_out(at.group_scores);
-    if (converged) step = arr_mul_vec(inverse_information(at.information), score);
-    vec_add_scaled(b, 1, step);
-    if (cmd_settings.trace) out_putline("Estimated beta " + figures_text(b, " ") + ' ');
-    return converged;
-  }
-};
-
-struct gee_fit {
-  estimates reported;
-  equations at;  // those coefficients
-  int iterations;
-};
-
-// The sandwich A M A', with A the inverse information and M the sum of u_c u_c'.
-matrix robust_covariance(const equations& at) {
-  const matrix inverse = inverse_information(at.information);
-  matrix covariance = arr_crossprod(arr_mul(at.group_scores, mat_transpose(inverse)));
-  for (int j = 0; j < covariance.cols(); ++j) {
-    const double by_model = inverse(j, j) * at.correlation.scale() / at.divisor;
-    if (covariance(j, j) < least_variance_share * by_model) covariance(j, j) = 0;
-  }
-  return covariance;
-}
-
-// The residuals say nothing of the correlation until the means are roughly right, so the first
-// iterations assume independence.
-gee_fit fit_model(const gee_options& options, const grouped_data& cases,
-                  const correlation_model& requested) {
-  const correlation_model independent{.coefficients = requested.coefficients, .pool = options.pool};
-  scoring fit{cases, cases.groups, options.tolerance, scratch<double>(requested.coefficients),
-              options.lambda};
-  bool warming_up = requested.structure != independent.structure;
-  int iteration = 1;
-  for (; iteration <= options.maxnit; ++iteration) {
-    if (iteration == first_correlated_iteration) warming_up = false;
-    if (!fit.iterate(warming_up ? independent : requested)) continue;
-    if (!warming_up) break;
-    warming_up = false;
-  }
-  if (iteration > options.maxnit) err_raise(warning_code::no_convergence, options.maxnit);
-
-  equations at = equations_at(cases, cases.groups, requested, fit.b);
-  estimates reported{std::move(fit.b), robust_covariance(at)};
-  return {std::move(reported), std::move(at), iteration};
-}
-
-scratch<double> coefficients_without(int group, const gee_options& options,
-                                     const grouped_data& cases, const correlation_model& model,
-                                     const gee_fit& fit) {
-  scratch<row_run> others = cases.groups;
-  others.erase(others.begin() + group);
-  scoring refit{cases, others, options.tolerance, fit.reported.b};
-  for (int step = 0; step < options.fit.influence; ++step) {
-    if (refit.iterate(model)) break;
-  }
-  return std::move(refit.b);
-}
-
 // ---- The results.
 
 void check_variances(const model_terms& terms, const estimates& fit) {
@@ -406,8 +178,9 @@ table make_table(const gee_options& options, std::span<const value> labels,
                  const grouped_data& cases, const gee_fit& fit) {
   coefficient_table columns(reg_coefficient_names(options.terms, labels),
                             options.fit.shows_names(labels), fit.reported);
-  if (options.link != family::linear) {
-    columns.add_ratios({options.link == family::binomial ? "Odds" : "IDR", "95%", "CI", prb_z_95});
+  if (options.link != gee_family::linear) {
+    columns.add_ratios(
+        {options.link == gee_family::binomial ? "Odds" : "IDR", "95%", "CI", prb_z_95});
   }
   const auto entry = [&](std::string_view caption, double figure) {
     return options.fit.prints_table() ? labelled(caption, figure) : cell(figure);
@@ -463,7 +236,7 @@ array_ptr gee_cmd(const array_handle& data, model_mode mode) {
   const model_terms& terms = options.terms;
   const grouped_data cases = prepare(data, options);
   const correlation_model model = requested_correlation(options, cases);
-  const gee_fit fit = fit_model(options, cases, model);
+  const gee_fit fit = gee_solve(cases, model, {options.maxnit, options.tolerance, options.lambda});
   check_variances(terms, fit.reported);
   const scratch<value> labels = arr_column_labels(data);
   if (mode == model_mode::select) {
@@ -475,7 +248,10 @@ array_ptr gee_cmd(const array_handle& data, model_mode mode) {
   if (options.fit.residual)
     requested = reg_residual_array(cases, fit.at.rows.means, fit.at.rows.residuals);
   if (options.fit.influence) {
-    const auto refit = [&](int c) { return coefficients_without(c, options, cases, model, fit); };
+    const auto refit = [&](int c) {
+      return gee_refit_without(c, cases, model, fit.reported.b,
+                               {options.fit.influence, options.tolerance});
+    };
     requested = reg_influence(fit.reported, refit, cases.group_numbers, cases.data_groups,
                               terms.x_columns, labels);
   }
