@@ -68,17 +68,17 @@ void pool_spreads(std::span<sample> samples) {
   }
 }
 
-nice_scale scale_of(std::span<const sample> samples, const boxplot_options& o) {
+nice_scale scale_of(std::span<const sample> samples, const boxplot_options& options) {
   constexpr double flat_margin = 5;
   value_range data;
   for (const sample& s : samples) {
     data.include(s.sorted.front());
     data.include(s.sorted.back());
   }
-  const double high = o.maximum.value_or(data.high);
-  const double low = std::min(o.minimum.value_or(data.low), high);
+  const double high = options.maximum.value_or(data.high);
+  const double low = std::min(options.minimum.value_or(data.low), high);
   const value_range range = gr_widen_if_flat({low, high}, flat_margin);
-  return gr_nice_scale(range.low, range.high, o.width, o.tick_interval);
+  return gr_nice_scale(range.low, range.high, options.width, options.tick_interval);
 }
 
 // ---- The picture.
@@ -153,12 +153,12 @@ void print_numbers(const nice_scale& scale) {
 }  // namespace
 
 array_ptr boxplot_cmd(const array_handle& data) {
-  const boxplot_options o = read_options(data);
-  if (o.title) out_putline("      " + *o.title);
+  const boxplot_options options = read_options(data);
+  if (options.title) out_putline("      " + *options.title);
   const scratch<value> labels = arr_column_labels(data);
-  scratch<sample> samples = samples_of(data, o.columns);
-  if (o.pool && samples.size() > 1) pool_spreads(samples);
-  const nice_scale scale = scale_of(samples, o);
+  scratch<sample> samples = samples_of(data, options.columns);
+  if (options.pool && samples.size() > 1) pool_spreads(samples);
+  const nice_scale scale = scale_of(samples, options);
 
   out_putline();
   print_numbers(scale);
@@ -166,9 +166,10 @@ array_ptr boxplot_cmd(const array_handle& data) {
   out_putline();
   for (int i = 0; i < std::ssize(samples); ++i) {
     err_check_interrupt();
-    print_box(samples[i], box_label(arr_label(labels, o.columns[i]), i + 1), scale, o.strip);
+    print_box(samples[i], box_label(arr_label(labels, options.columns[i]), i + 1), scale,
+              options.strip);
   }
-  if (std::ssize(samples) * (o.strip ? 1 : box_lines) > cmd_page_lines) {
+  if (std::ssize(samples) * (options.strip ? 1 : box_lines) > cmd_page_lines) {
     out_putline();
     print_ticks(scale);
     print_numbers(scale);

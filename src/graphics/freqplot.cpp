@@ -24,17 +24,17 @@ struct freqplot_options {
 };
 
 freqplot_options read_options(const array_handle& data) {
-  freqplot_options o;
-  o.chosen.columns = arg_columns("columns", data);
-  o.height = arg_int("height", 5, max_plot_size, cmd_page_lines - 5);
-  o.cumulative = arg_switch("percent");
-  o.width = arg_int("width", 11, 1000, cmd_page_width - 18);
-  o.collapse = arg_switch("collapse", true);
-  arg_count_limits(o.chosen);
-  o.symbol = arg_text("symbol");
-  arg_title_and_by(o.chosen, data);
+  freqplot_options options;
+  options.chosen.columns = arg_columns("columns", data);
+  options.height = arg_int("height", 5, max_plot_size, cmd_page_lines - 5);
+  options.cumulative = arg_switch("percent");
+  options.width = arg_int("width", 11, 1000, cmd_page_width - 18);
+  options.collapse = arg_switch("collapse", true);
+  arg_count_limits(options.chosen);
+  options.symbol = arg_text("symbol");
+  arg_title_and_by(options.chosen, data);
   arg_end();
-  return o;
+  return options;
 }
 
 // ---- The bins. Each holds the edge that is nearer to zero, and is named after it.
@@ -164,12 +164,12 @@ void print_gap(const table_layout& layout) {
 }
 
 void print_bins(std::span<const bin> bins, int used, const table_layout& layout,
-                const freqplot_options& o) {
+                const freqplot_options& options) {
   const auto is_filled = [](const bin& b) { return b.total() > 0; };
   int so_far = 0;
   for (auto b = std::ranges::find_if(bins, is_filled); b != bins.end(); ++b) {
     err_check_interrupt();
-    if (o.collapse) {
+    if (options.collapse) {
       const auto next_filled = std::find_if(b, bins.end(), is_filled);
       if (next_filled == bins.end()) break;
       if (next_filled - b >= 2) {
@@ -178,22 +178,22 @@ void print_bins(std::span<const bin> bins, int used, const table_layout& layout,
       }
     }
     so_far += b->total();
-    const int count = o.cumulative ? so_far : b->total();
+    const int count = options.cumulative ? so_far : b->total();
     out_int(count, layout.count_width);
     out_double(100.0 * count / used, {.width = percent_width, .max_length = 4, .decimals = 2});
     print_label(b->label, layout);
-    out_putline(std::string{' ', glyph::upright} + bar_of(*b, layout.unit, o.symbol));
+    out_putline(std::string{' ', glyph::upright} + bar_of(*b, layout.unit, options.symbol));
   }
 }
 
-void print_table(const counted_sample& sample, const freqplot_options& o,
+void print_table(const counted_sample& sample, const freqplot_options& options,
                  std::span<const value> labels) {
   const int used = static_cast<int>(sample.numbers.size());
-  const scratch<bin> bins = filled_bins(sample, o.height);
-  const table_layout layout = layout_of(bins, used, o.width);
-  print_heading(layout, o.cumulative, labels, sample.column);
-  print_bins(bins, used, layout, o);
-  if (o.cumulative) return;
+  const scratch<bin> bins = filled_bins(sample, options.height);
+  const table_layout layout = layout_of(bins, used, options.width);
+  print_heading(layout, options.cumulative, labels, sample.column);
+  print_bins(bins, used, layout, options);
+  if (options.cumulative) return;
   out_int(used, layout.count_width);
   out_int(100, percent_width);
   out_putline();
@@ -202,13 +202,13 @@ void print_table(const counted_sample& sample, const freqplot_options& o,
 }  // namespace
 
 array_ptr freqplot_cmd(const array_handle& data) {
-  const freqplot_options o = read_options(data);
+  const freqplot_options options = read_options(data);
   const scratch<value> labels = arr_column_labels(data);
-  return gr_for_each_counted_group(data, o.chosen, [&](const row_group& group) -> array_ptr {
-    for (int entry = 0; entry < std::ssize(o.chosen.columns); ++entry) {
-      const counted_sample sample = gr_counted_sample(group, o.chosen, entry);
+  return gr_for_each_counted_group(data, options.chosen, [&](const row_group& group) -> array_ptr {
+    for (int entry = 0; entry < std::ssize(options.chosen.columns); ++entry) {
+      const counted_sample sample = gr_counted_sample(group, options.chosen, entry);
       if (sample.range.empty()) continue;
-      if (!sample.numbers.empty()) print_table(sample, o, labels);
+      if (!sample.numbers.empty()) print_table(sample, options, labels);
       out_omitted_summary(sample.outside, sample.missing, data.rows);
     }
     return nullptr;

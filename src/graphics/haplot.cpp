@@ -19,22 +19,22 @@ struct haplot_options {
 };
 
 haplot_options read_options(const array_handle& data) {
-  haplot_options o;
-  o.group_column = arg_column("zcolumn", data, no_column);
-  o.end_columns = arg_int_list("xcolumns", exactly(2), 1, data.cols, {1, 2});
-  o.label_column = arg_column("ycolumn", data, no_column);
-  o.end_colours = arg_int_list("colour", exactly(2), 1, max_colour, {1, 2});
-  o.frame.backcolour = arg_backcolour();
-  o.sort = arg_enum("sort", sort_key::middle);
-  o.minimum = arg_bound("xminimum");
-  o.maximum = arg_bound("xmaximum");
-  o.frame.font = arg_font();
-  arg_titles(o.frame);
-  o.frame.view = arg_view();
-  o.frame.labels = arg_labels();
+  haplot_options options;
+  options.group_column = arg_column("zcolumn", data, no_column);
+  options.end_columns = arg_int_list("xcolumns", exactly(2), 1, data.cols, {1, 2});
+  options.label_column = arg_column("ycolumn", data, no_column);
+  options.end_colours = arg_int_list("colour", exactly(2), 1, max_colour, {1, 2});
+  options.frame.backcolour = arg_backcolour();
+  options.sort = arg_enum("sort", sort_key::middle);
+  options.minimum = arg_bound("xminimum");
+  options.maximum = arg_bound("xmaximum");
+  options.frame.font = arg_font();
+  arg_titles(options.frame);
+  options.frame.view = arg_view();
+  options.frame.labels = arg_labels();
   arg_end();
-  require_columns(data.cols, o.end_columns[1]);  // the default is not checked
-  return o;
+  require_columns(data.cols, options.end_columns[1]);  // the default is not checked
+  return options;
 }
 
 // ---- The intervals.
@@ -62,14 +62,14 @@ scratch<int> order_by_key(const scratch<value>& x1, const scratch<value>& x2, so
   return srt_order(sums);
 }
 
-interval_list list_intervals(const array_handle& data, const haplot_options& o) {
-  const scratch<value> x1 = arr_column(data, o.end_columns[0]);
-  const scratch<value> x2 = arr_column(data, o.end_columns[1]);
-  const bool is_grouped = o.group_column != no_column;
+interval_list list_intervals(const array_handle& data, const haplot_options& options) {
+  const scratch<value> x1 = arr_column(data, options.end_columns[0]);
+  const scratch<value> x2 = arr_column(data, options.end_columns[1]);
+  const bool is_grouped = options.group_column != no_column;
   const scratch<int> group_of =  // 0 for a row without a group
-      is_grouped ? vec_levels(arr_column(data, o.group_column), present_classes).of_row
+      is_grouped ? vec_levels(arr_column(data, options.group_column), present_classes).of_row
                  : scratch<int>(data.rows, 1);
-  scratch<int> order = order_by_key(x1, x2, o.sort);
+  scratch<int> order = order_by_key(x1, x2, options.sort);
   std::ranges::stable_sort(order, {}, [&](int row) { return group_of[row - 1]; });
 
   interval_list list;
@@ -87,15 +87,17 @@ interval_list list_intervals(const array_handle& data, const haplot_options& o) 
 }
 
 // Only the intervals that lie wholly within the given bounds have a say.
-value_range axis_range(std::span<const interval> intervals, const haplot_options& o) {
-  const auto is_within = [&](double v) { return gr_is_within(v, o.minimum, o.maximum); };
+value_range axis_range(std::span<const interval> intervals, const haplot_options& options) {
+  const auto is_within = [&](double v) {
+    return gr_is_within(v, options.minimum, options.maximum);
+  };
   value_range range;
   for (const interval& i : intervals) {
     if (!is_within(i.x1) || !is_within(i.x2)) continue;
     range.include(i.x1);
     range.include(i.x2);
   }
-  return gr_bounded(range, o.minimum, o.maximum);
+  return gr_bounded(range, options.minimum, options.maximum);
 }
 
 // ---- The pages. The edges of the frame are those of the chart's body.
@@ -151,23 +153,23 @@ void draw_group_header(const interval_chart& chart, int row, int y) {
 
 void draw_interval(const interval_chart& chart, const interval& i, int y) {
   plot_frame& frame = chart.frame;
-  const haplot_options& o = chart.options;
+  const haplot_options& options = chart.options;
   const auto& [left, axis] = chart.scale;
   // The whole sum is truncated, which differs from `x_at` to the left of the axis.
   const point first{device_units(left + (i.x1 - axis.bottom) * axis.scale), y + frame.th / 2};
   const point second{device_units(left + (i.x2 - axis.bottom) * axis.scale), first.y};
   // An end that has no part in the order is the smaller.
-  const int large = o.frame.font / 3, small = o.frame.font / 6;
-  frame.device.marker(first, symbol::circle, o.end_colours[0],
-                      o.sort == sort_key::second_end ? small : large);
-  frame.device.marker(second, symbol::circle, o.end_colours[1],
-                      o.sort == sort_key::first_end ? small : large);
+  const int large = options.frame.font / 3, small = options.frame.font / 6;
+  frame.device.marker(first, symbol::circle, options.end_colours[0],
+                      options.sort == sort_key::second_end ? small : large);
+  frame.device.marker(second, symbol::circle, options.end_colours[1],
+                      options.sort == sort_key::first_end ? small : large);
   frame.device.line(first, second);
-  if (!o.frame.labels.y_numbers) return;
+  if (!options.frame.labels.y_numbers) return;
   frame.device.text({frame.area.left, y},
-                    o.label_column == no_column
+                    options.label_column == no_column
                         ? std::to_string(i.row)
-                        : val_format(arr_get(chart.data, i.row, o.label_column)));
+                        : val_format(arr_get(chart.data, i.row, options.label_column)));
 }
 
 // Returns how many of the intervals it took.

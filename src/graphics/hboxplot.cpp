@@ -23,19 +23,19 @@ struct hboxplot_options {
 };
 
 hboxplot_options read_options(const array_handle& data) {
-  hboxplot_options o;
-  o.columns = arg_columns("columns", data);
-  o.mean = arg_switch("mean");
-  o.confident = arg_switch("confident");
-  o.factor = arg_real("factor", 1);
-  o.minimum = arg_bound("minimum");
-  o.maximum = arg_bound("maximum");
-  arg_headings(o.frame);
-  o.frame.font = arg_font();
-  o.frame.view = arg_view();
-  o.frame.backcolour = arg_backcolour();
+  hboxplot_options options;
+  options.columns = arg_columns("columns", data);
+  options.mean = arg_switch("mean");
+  options.confident = arg_switch("confident");
+  options.factor = arg_real("factor", 1);
+  options.minimum = arg_bound("minimum");
+  options.maximum = arg_bound("maximum");
+  arg_headings(options.frame);
+  options.frame.font = arg_font();
+  options.frame.view = arg_view();
+  options.frame.backcolour = arg_backcolour();
   arg_end();
-  return o;
+  return options;
 }
 
 // ---- The samples.
@@ -58,17 +58,17 @@ scratch<sample> summarise(const array_handle& data, std::span<const int> columns
   return samples;
 }
 
-value_range axis_range(std::span<const sample> samples, const hboxplot_options& o) {
+value_range axis_range(std::span<const sample> samples, const hboxplot_options& options) {
   value_range range;
   for (const sample& s : samples) {
     if (!s.is_drawn()) continue;
     const auto [low, high] =
-        o.mean ? s.about_mean(o.factor) : value_range{s.moments.min, s.moments.max};
+        options.mean ? s.about_mean(options.factor) : value_range{s.moments.min, s.moments.max};
     // Too wide a bar is cut at the range of the ordinary numbers.
     range.include(val_stored(std::max(low, val_date_base)));
     range.include(val_stored(std::min(high, val_code_base)));
   }
-  return gr_bounded(range, o.minimum, o.maximum);
+  return gr_bounded(range, options.minimum, options.maximum);
 }
 
 // ---- One row of the chart. All of it is cut at the ends of the axis.
@@ -186,16 +186,17 @@ void lay_out(box_chart& chart, value_range range) {
 
 void draw_sample(const box_chart& chart, const sample& s, int y) {
   plot_frame& frame = chart.frame;
-  const hboxplot_options& o = chart.options;
+  const hboxplot_options& options = chart.options;
   const std::string label = chart.label_of(s.column);
   const bool is_named = val_is_string(arr_label(chart.labels, s.column));
   const int room = chart.scale.left - frame.area.left;
   frame.device.text({frame.area.left, y}, is_named ? frame.cut_to_width(label, room) : label);
 
   const chart_row row{frame, chart.scale, y + frame.th / 2};
-  if (!o.mean) draw_box(row, vec_sorted_numbers(vec_arr(chart.data, s.column)), o.factor);
-  if (o.mean && !o.confident) draw_mean_bar(row, s, o.factor);
-  if (o.confident) draw_confidence_band(row, s);
+  if (!options.mean)
+    draw_box(row, vec_sorted_numbers(vec_arr(chart.data, s.column)), options.factor);
+  if (options.mean && !options.confident) draw_mean_bar(row, s, options.factor);
+  if (options.confident) draw_confidence_band(row, s);
 }
 
 // Returns how many of the samples it took.

@@ -33,31 +33,32 @@ int arg_resolution(std::string_view name) {
 }
 
 hcontour_options read_options(const array_handle& data) {
-  hcontour_options o;
-  o.x_column = arg_column("xcol", data, 1);
-  o.y_column = arg_column("ycol", data, 2);
-  o.z_column = arg_column("zcol", data, 3);
-  o.x_resolution = arg_resolution("xresolution");
-  o.y_resolution = arg_resolution("yresolution");
-  o.shade = arg_enum("err", shading::ordered_dither);
-  o.equal_counts = arg_flag("histogram");
-  o.marker_size = arg_int("size", 1, max_marker_size, 2);
-  o.legend = arg_enum("legend", legend_place::beside, legend_place::beside);
-  o.frame.font = arg_font(map_font);
-  o.colours = arg_int_list("colour", any_count, 0, max_colour, {1, 2, 3});
-  o.frame.backcolour = arg_backcolour(max_backcolour);
-  o.x_minimum = arg_bound("xminimum");
-  o.x_maximum = arg_bound("xmaximum");
-  o.y_minimum = arg_bound("yminimum");
-  o.y_maximum = arg_bound("ymaximum");
-  arg_headings(o.frame);
-  o.frame.labels = arg_labels();
-  o.frame.xtitle = arg_text("xtitle");
-  o.frame.ytitle = arg_text("ytitle");
-  o.frame.view = arg_view();
+  hcontour_options options;
+  options.x_column = arg_column("xcol", data, 1);
+  options.y_column = arg_column("ycol", data, 2);
+  options.z_column = arg_column("zcol", data, 3);
+  options.x_resolution = arg_resolution("xresolution");
+  options.y_resolution = arg_resolution("yresolution");
+  options.shade = arg_enum("err", shading::ordered_dither);
+  options.equal_counts = arg_flag("histogram");
+  options.marker_size = arg_int("size", 1, max_marker_size, 2);
+  options.legend = arg_enum("legend", legend_place::beside, legend_place::beside);
+  options.frame.font = arg_font(map_font);
+  options.colours = arg_int_list("colour", any_count, 0, max_colour, {1, 2, 3});
+  options.frame.backcolour = arg_backcolour(max_backcolour);
+  options.x_minimum = arg_bound("xminimum");
+  options.x_maximum = arg_bound("xmaximum");
+  options.y_minimum = arg_bound("yminimum");
+  options.y_maximum = arg_bound("ymaximum");
+  arg_headings(options.frame);
+  options.frame.labels = arg_labels();
+  options.frame.xtitle = arg_text("xtitle");
+  options.frame.ytitle = arg_text("ytitle");
+  options.frame.view = arg_view();
   arg_end();
-  if (std::max({o.x_column, o.y_column, o.z_column}) > data.cols) require_columns(data.cols, 3);
-  return o;
+  if (std::max({options.x_column, options.y_column, options.z_column}) > data.cols)
+    require_columns(data.cols, 3);
+  return options;
 }
 
 // ---- The points.
@@ -67,13 +68,15 @@ struct point_set {
   value_range x, y, z;
 };
 
-point_set select_points(const array_handle& data, const hcontour_options& o) {
-  const scratch<value> x = arr_column(data, o.x_column), y = arr_column(data, o.y_column);
-  const scratch<value> z = arr_column(data, o.z_column);
+point_set select_points(const array_handle& data, const hcontour_options& options) {
+  const scratch<value> x = arr_column(data, options.x_column),
+                       y = arr_column(data, options.y_column);
+  const scratch<value> z = arr_column(data, options.z_column);
   point_set set;
   for (int i = 0; i < data.rows; ++i) {
-    const bool is_taken = gr_is_within(x[i], o.x_minimum, o.x_maximum) &&
-                          gr_is_within(y[i], o.y_minimum, o.y_maximum) && val_is_number(z[i]);
+    const bool is_taken = gr_is_within(x[i], options.x_minimum, options.x_maximum) &&
+                          gr_is_within(y[i], options.y_minimum, options.y_maximum) &&
+                          val_is_number(z[i]);
     if (!is_taken) continue;
     set.points.push_back({x[i], y[i], z[i]});
     set.x.include(x[i]);
@@ -107,14 +110,14 @@ int legend_width(const plotter& device, const band_scale& bands) {
   return widest + legend_margin;
 }
 
-map_layout lay_out(plot_frame& frame, const hcontour_options& o, const point_set& set,
+map_layout lay_out(plot_frame& frame, const hcontour_options& options, const point_set& set,
                    const band_scale& bands) {
   rectangle& edges = frame.edges;
   const int cw = frame.cw, ch = frame.ch;
   frame.reserve_headings();
   const int below_headings = edges.top;
   const int legend = legend_width(frame.device, bands);
-  if (o.legend == legend_place::beside) edges.right -= legend + 2 * cw;
+  if (options.legend == legend_place::beside) edges.right -= legend + 2 * cw;
   const point y_title = frame.reserve_y_title();
   frame.reserve_x_title_and_numbers();
 
@@ -151,14 +154,14 @@ struct cell_axis {
   int units, cells;  // never more cells than device units
 };
 
-band_map shade_cells(const hcontour_options& o, const point_set& set, const band_scale& bands,
+band_map shade_cells(const hcontour_options& options, const point_set& set, const band_scale& bands,
                      int nx, int ny) {
-  if (o.equal_counts && nx * (ny + 1) > max_rows) vec_too_long();
+  if (options.equal_counts && nx * (ny + 1) > max_rows) vec_too_long();
   surface grid = gr_grid_surface(set.points, nx, ny);
-  if (o.shade == shading::error_diffusion) gr_diffuse_errors(grid, bands);
-  if (o.shade == shading::ordered_dither) gr_dither(grid, bands);
-  return o.equal_counts ? gr_bands_of_equal_count(grid, bands.count)
-                        : gr_bands_by_value(grid, bands);
+  if (options.shade == shading::error_diffusion) gr_diffuse_errors(grid, bands);
+  if (options.shade == shading::ordered_dither) gr_dither(grid, bands);
+  return options.equal_counts ? gr_bands_of_equal_count(grid, bands.count)
+                              : gr_bands_by_value(grid, bands);
 }
 
 // ---- The drawing.
@@ -174,7 +177,7 @@ void draw_frame(plot_frame& frame, const map_layout& layout) {
   frame.draw_y_axis(layout.scale.y, {body.left, body.top + frame.ch});
 }
 
-void draw_cells(plotter& device, const hcontour_options& o, const band_map& map, point origin,
+void draw_cells(plotter& device, const hcontour_options& options, const band_map& map, point origin,
                 const cell_axis& across, const cell_axis& up) {
   const int hx = across.half_size(), hy = up.half_size();
   for (int i = 0; i < across.cells; ++i) {
@@ -182,11 +185,12 @@ void draw_cells(plotter& device, const hcontour_options& o, const band_map& map,
     const int x = device_units(origin.x + across.centre(i));
     for (int j = 0; j < up.cells; ++j) {
       if (map.band_of(i, j) == no_band) continue;
-      const int y = device_units(origin.y - up.centre(j)), colour = o.colours[map.band_of(i, j)];
-      if (o.shade == shading::plain) {
+      const int y = device_units(origin.y - up.centre(j)),
+                colour = options.colours[map.band_of(i, j)];
+      if (options.shade == shading::plain) {
         device.fill_box({x - hx, y - hy, x + hx, y + hy}, colour);
       } else {
-        device.marker({x, y}, symbol::square, colour, o.marker_size);
+        device.marker({x, y}, symbol::square, colour, options.marker_size);
       }
     }
   }
@@ -204,15 +208,15 @@ point legend_corner(const plot_frame& frame, legend_place place, const map_layou
           at_top ? body.top + y_gap : body.bottom - height - y_gap};
 }
 
-void draw_legend(plot_frame& frame, const hcontour_options& o, const map_layout& layout,
+void draw_legend(plot_frame& frame, const hcontour_options& options, const map_layout& layout,
                  std::span<const double> lowest) {
   plotter& device = frame.device;
   const int bands = static_cast<int>(lowest.size()), height = legend_line * bands;
-  const auto [left, top] = legend_corner(frame, o.legend, layout, height);
-  if (!o.equal_counts) device.box({left, top, left + layout.legend_width, top + height});
+  const auto [left, top] = legend_corner(frame, options.legend, layout, height);
+  if (!options.equal_counts) device.box({left, top, left + layout.legend_width, top + height});
   for (int band = 0; band < bands; ++band) {
     const int x = left + frame.cw, y = top + frame.ch + band * (frame.ch + swatch);
-    device.fill_box({x, y, x + swatch, y + swatch}, o.colours[band]);
+    device.fill_box({x, y, x + swatch, y + swatch}, options.colours[band]);
     device.text({x + legend_text_offset.x, y + legend_text_offset.y},
                 gr_scale_number(lowest[band]));
   }

@@ -45,38 +45,39 @@ line_columns columns_in_row(const array_handle& table, int row, const array_hand
 }
 
 hcplot_options read_options(const array_handle& data) {
-  hcplot_options o;
-  o.label_column = arg_column("ycolumn", data, 1);
+  hcplot_options options;
+  options.label_column = arg_column("ycolumn", data, 1);
   const array_ptr table = arg_array("xcolumns", at_most(data.cols - 1));
   if (!table || table->cols == 0) err_raise(error_code::must_specify, "xcolumns");
   const int bars = table->cols, texts = table->rows - 1;
-  o.band_lines = arg_int("row", bars, max_columns, bars);
-  o.colours = arg_int_list("colour", exactly(bars), 0, max_colour, one_to(bars));
-  o.frame.backcolour = arg_backcolour();
-  o.numbers = arg_int_list("number", exactly(bars), 1, data.cols);
-  o.maximum = arg_bound("xmaximum");
-  o.minimum = arg_bound("xminimum");
-  arg_headings(o.frame);
-  o.frame.font = arg_font(table_font);
-  o.text_titles = arg_value_list("xtitles", exactly(texts), std::vector(texts, val_missing_value));
-  o.bars_title = arg_value("gtitle");
-  o.legend = arg_switch("legend");
-  if (!o.numbers.empty()) o.numbers_title = arg_value("ntitle");
-  o.frame.view = arg_view();
+  options.band_lines = arg_int("row", bars, max_columns, bars);
+  options.colours = arg_int_list("colour", exactly(bars), 0, max_colour, one_to(bars));
+  options.frame.backcolour = arg_backcolour();
+  options.numbers = arg_int_list("number", exactly(bars), 1, data.cols);
+  options.maximum = arg_bound("xmaximum");
+  options.minimum = arg_bound("xminimum");
+  arg_headings(options.frame);
+  options.frame.font = arg_font(table_font);
+  options.text_titles =
+      arg_value_list("xtitles", exactly(texts), std::vector(texts, val_missing_value));
+  options.bars_title = arg_value("gtitle");
+  options.legend = arg_switch("legend");
+  if (!options.numbers.empty()) options.numbers_title = arg_value("ntitle");
+  options.frame.view = arg_view();
   arg_end();
-  o.bars = columns_in_row(*table, 1, data);
-  for (int k = 1; k <= texts; ++k) o.texts.push_back(columns_in_row(*table, k + 1, data));
-  return o;
+  options.bars = columns_in_row(*table, 1, data);
+  for (int k = 1; k <= texts; ++k) options.texts.push_back(columns_in_row(*table, k + 1, data));
+  return options;
 }
 
-value_range axis_range(const array_handle& data, const hcplot_options& o) {
+value_range axis_range(const array_handle& data, const hcplot_options& options) {
   value_range range;
-  for (const int j : o.bars) {
+  for (const int j : options.bars) {
     for (const double v : arr_numbers(data, j)) range.include(v);
   }
   if (range.empty()) err_raise(error_code::insufficient_rows);
   return gr_bounded({std::min(range.low, 0.0), range.high < 100 ? least_top : range.high},
-                    o.minimum, o.maximum);
+                    options.minimum, options.maximum);
 }
 
 // ---- Texts of several lines.
@@ -131,14 +132,14 @@ struct table_chart {
 
 void lay_out_bands(table_chart& chart) {
   plot_frame& frame = chart.frame;
-  const hcplot_options& o = chart.options;
+  const hcplot_options& options = chart.options;
   frame.reserve_headings();
   const int th = frame.th, ch = frame.ch;
   chart.legend_top = frame.edges.top;
-  if (o.legend) frame.edges.top += (static_cast<int>(o.bars.size()) + 1) * th + ch;
+  if (options.legend) frame.edges.top += (static_cast<int>(options.bars.size()) + 1) * th + ch;
   frame.edges.bottom -= 2 * (th + ch);  // for the lower scale and the page number
   chart.header_bottom = frame.edges.top + title_lines * th + ch;
-  chart.band_height = (o.band_lines + 1) * th;
+  chart.band_height = (options.band_lines + 1) * th;
   chart.bands_per_page = (frame.edges.bottom - 1 - chart.bottom(0)) / chart.band_height;
   if (chart.bands_per_page < 1) gr_too_big();
 }
@@ -168,17 +169,18 @@ int text_width(const table_chart& chart, const line_columns& columns,
 // Of the labels, the numbers and each column of texts. When they need less than half of the width
 // they share out the rest of that half, and leave one share to the bars.
 std::vector<int> column_widths(const table_chart& chart) {
-  const hcplot_options& o = chart.options;
-  std::vector<int> widths{label_width(chart), text_width(chart, o.numbers, o.numbers_title)};
-  for (const line_columns& columns : o.texts) widths.push_back(text_width(chart, columns));
+  const hcplot_options& options = chart.options;
+  std::vector<int> widths{label_width(chart),
+                          text_width(chart, options.numbers, options.numbers_title)};
+  for (const line_columns& columns : options.texts) widths.push_back(text_width(chart, columns));
 
   const int available = chart.frame.area.width();
   const auto needed = std::accumulate(widths.begin(), widths.end(), std::int64_t{0});
   if (needed > 9 * available / 10) err_raise(error_code::general, "Too many columns to plot");
-  const auto shares = std::ssize(widths) + (o.numbers.empty() ? 0 : 1);
+  const auto shares = std::ssize(widths) + (options.numbers.empty() ? 0 : 1);
   const int extra = std::max(0, static_cast<int>((available / 2 - needed) / shares) - 1);
   for (int& width : widths) width += extra;
-  if (o.numbers.empty()) widths[1] = 0;
+  if (options.numbers.empty()) widths[1] = 0;
   return widths;
 }
 
@@ -209,15 +211,15 @@ void draw_bar(plot_frame& frame, int left, int right, int line_top, int colour) 
 
 void draw_legend(const table_chart& chart) {
   plot_frame& frame = chart.frame;
-  const hcplot_options& o = chart.options;
+  const hcplot_options& options = chart.options;
   const int names = chart.bars.left, symbols = std::midpoint(frame.edges.left, names);
   int y = chart.legend_top;
   frame.device.text({names, y}, "Group");
   frame.device.text({symbols, y}, "Symbol");
-  for (std::size_t j = 0; j < o.bars.size(); ++j) {
+  for (std::size_t j = 0; j < options.bars.size(); ++j) {
     y += frame.th;
-    frame.device.text({names, y}, chart.label_of(o.bars[j]));
-    draw_bar(frame, symbols, symbols + frame.edges.width() / 20, y, o.colours[j]);
+    frame.device.text({names, y}, chart.label_of(options.bars[j]));
+    draw_bar(frame, symbols, symbols + frame.edges.width() / 20, y, options.colours[j]);
   }
 }
 
@@ -233,7 +235,7 @@ void draw_rules(const table_chart& chart, rectangle table) {
 
 void draw_titles(const table_chart& chart) {
   plot_frame& frame = chart.frame;
-  const hcplot_options& o = chart.options;
+  const hcplot_options& options = chart.options;
   const int top = frame.edges.top + frame.ch;
   const auto draw_over = [&](column_edges column, std::string_view line, int y) {
     frame.device.text_centred({column.left + column.width() / 2, y}, line);
@@ -243,11 +245,11 @@ void draw_titles(const table_chart& chart) {
     for_each_line(frame, val_format(title), column.width() - 2 * margin, top, lines,
                   [&](std::string_view line, int y) { draw_over(column, line, y); });
   };
-  draw_over(chart.labels, chart.label_of(o.label_column), top);
-  draw_title(chart.bars, o.bars_title, title_lines - 1, frame.cw);
-  draw_title(chart.numbers, o.numbers_title, title_lines - 1);
+  draw_over(chart.labels, chart.label_of(options.label_column), top);
+  draw_title(chart.bars, options.bars_title, title_lines - 1, frame.cw);
+  draw_title(chart.numbers, options.numbers_title, title_lines - 1);
   for (std::size_t k = 0; k < chart.texts.size(); ++k) {
-    draw_title(chart.texts[k], o.text_titles[k], title_lines);
+    draw_title(chart.texts[k], options.text_titles[k], title_lines);
   }
 }
 
@@ -270,10 +272,10 @@ void draw_scales(const table_chart& chart, rectangle table) {
 
 void draw_band(const table_chart& chart, int row, int top) {
   plot_frame& frame = chart.frame;
-  const hcplot_options& o = chart.options;
+  const hcplot_options& options = chart.options;
   const int cw = frame.cw;
-  if (const value label = arr_get(chart.data, row, o.label_column); !val_is_missing(label)) {
-    for_each_line(frame, val_format(label), chart.labels.width() - 2 * cw, top, o.band_lines,
+  if (const value label = arr_get(chart.data, row, options.label_column); !val_is_missing(label)) {
+    for_each_line(frame, val_format(label), chart.labels.width() - 2 * cw, top, options.band_lines,
                   [&](std::string_view line, int y) {
                     frame.device.text({chart.labels.left + cw, y}, line);
                   });
@@ -284,16 +286,17 @@ void draw_band(const table_chart& chart, int row, int top) {
     const value v = arr_get(chart.data, row, data_column);
     if (!val_is_missing(v)) frame.device.text_right({column.right - cw, y}, val_format(v));
   };
-  for (const int j : o.numbers) {
+  for (const int j : options.numbers) {
     draw_cell(chart.numbers, j);
     y += frame.th;
   }
   y = top;
-  for (std::size_t j = 0; j < o.bars.size(); ++j, y += frame.th) {
-    if (const value v = arr_get(chart.data, row, o.bars[j]); chart.scale.covers(v)) {
-      draw_bar(frame, chart.scale.left, chart.scale.x_at(v), y, o.colours[j]);
+  for (std::size_t j = 0; j < options.bars.size(); ++j, y += frame.th) {
+    if (const value v = arr_get(chart.data, row, options.bars[j]); chart.scale.covers(v)) {
+      draw_bar(frame, chart.scale.left, chart.scale.x_at(v), y, options.colours[j]);
     }
-    for (std::size_t k = 0; k < o.texts.size(); ++k) draw_cell(chart.texts[k], o.texts[k][j]);
+    for (std::size_t k = 0; k < options.texts.size(); ++k)
+      draw_cell(chart.texts[k], options.texts[k][j]);
   }
 }
 

@@ -48,31 +48,31 @@ std::vector<series> arg_series(const array_handle& data) {
 }
 
 hdplot_options read_options(const array_handle& data) {
-  hdplot_options o;
-  o.label_column = arg_column("ycolumn", data, 1);
-  o.values = arg_series(data);
-  o.row_colours = arg_int_list("gcolour", exactly(data.rows), 0, max_colour);
-  o.frame.backcolour = arg_backcolour();
-  arg_titles(o.frame);
-  o.minimum = arg_bound("minimum");
-  o.maximum = arg_bound("maximum");
-  o.frame.font = arg_font();
+  hdplot_options options;
+  options.label_column = arg_column("ycolumn", data, 1);
+  options.values = arg_series(data);
+  options.row_colours = arg_int_list("gcolour", exactly(data.rows), 0, max_colour);
+  options.frame.backcolour = arg_backcolour();
+  arg_titles(options.frame);
+  options.minimum = arg_bound("minimum");
+  options.maximum = arg_bound("maximum");
+  options.frame.font = arg_font();
   const int type = arg_int("type", 0, 31, 0);
   const auto bit = [type](int n) { return (type >> n & 1) != 0; };
-  o.type = {bit(0), bit(1), bit(2), bit(3), bit(4)};
-  o.kind = arg_enum("bar", chart_kind::grouped_bars);
-  o.reference_lines = arg_array("line", exactly(2));
-  o.frame.view = arg_view();
+  options.type = {bit(0), bit(1), bit(2), bit(3), bit(4)};
+  options.kind = arg_enum("bar", chart_kind::grouped_bars);
+  options.reference_lines = arg_array("line", exactly(2));
+  options.frame.view = arg_view();
   arg_end();
   if (data.cols < 2) err_raise(error_code::insufficient_columns, "at least 2 required");
-  return o;
+  return options;
 }
 
 // From the least value to the greatest; for stacks, to the farthest end of a segment, or to 0.
-value_range axis_range(const array_handle& data, const hdplot_options& o) {
+value_range axis_range(const array_handle& data, const hdplot_options& options) {
   value_range values, stacks;
   scratch<double> sums(data.rows);
-  for (const series& s : o.values) {
+  for (const series& s : options.values) {
     const scratch<value> cells = arr_column(data, s.column);
     for (int i = 0; i < data.rows; ++i) {
       if (!val_is_number(cells[i])) continue;
@@ -81,10 +81,10 @@ value_range axis_range(const array_handle& data, const hdplot_options& o) {
     }
   }
   if (values.empty()) err_raise(error_code::insufficient_rows);
-  if (o.kind == chart_kind::stacked_bars) {
+  if (options.kind == chart_kind::stacked_bars) {
     values = {std::min(values.low, stacks.low), std::max(stacks.high, 0.0)};
   }
-  return gr_bounded(values, o.minimum, o.maximum);
+  return gr_bounded(values, options.minimum, options.maximum);
 }
 
 // ---- The layout.
@@ -102,13 +102,14 @@ struct dot_chart {
 
 void lay_out_lines(dot_chart& chart) {
   plot_frame& frame = chart.frame;
-  const hdplot_options& o = chart.options;
+  const hdplot_options& options = chart.options;
   frame.reserve_headings();
   chart.y_title = frame.reserve_y_title();
   frame.reserve_x_title_and_numbers();
 
   const int th = frame.th, room = frame.edges.height() - th;
-  const int lines = o.kind == chart_kind::grouped_bars ? static_cast<int>(o.values.size()) : 1;
+  const int lines =
+      options.kind == chart_kind::grouped_bars ? static_cast<int>(options.values.size()) : 1;
   chart.row_height = lines * th;
   const bool needs_pages = room / chart.row_height < chart.data.rows;
   chart.rows_per_page = (needs_pages ? room - th : room) / chart.row_height;
@@ -118,13 +119,13 @@ void lay_out_lines(dot_chart& chart) {
 
 void lay_out_axis(dot_chart& chart, value_range range) {
   const plot_frame& frame = chart.frame;
-  const hdplot_options& o = chart.options;
-  if (o.kind == chart_kind::grouped_bars) {
+  const hdplot_options& options = chart.options;
+  if (options.kind == chart_kind::grouped_bars) {
     const scratch<value> labels = arr_column_labels(chart.data);
-    for (const series& s : o.values) chart.names.push_back(arr_label(labels, s.column));
+    for (const series& s : options.values) chart.names.push_back(arr_label(labels, s.column));
   }
   const int labels_end =
-      frame.area.left + frame.widest_text(arr_column(chart.data, o.label_column));
+      frame.area.left + frame.widest_text(arr_column(chart.data, options.label_column));
   chart.names_left = labels_end + name_gap;
   const int left = labels_end + frame.widest_text(chart.names) + 2 * frame.cw;
   chart.scale = {left, gr_axis_scale({range, frame.area.right - frame.cw - left, frame.cw})};
@@ -182,29 +183,30 @@ void draw_stack(const dot_chart& chart, int row, int y) {
 
 void draw_bar_group(const dot_chart& chart, int row, int y) {
   plot_frame& frame = chart.frame;
-  const hdplot_options& o = chart.options;
-  for (std::size_t j = 0; j < o.values.size(); ++j, y += frame.th) {
-    const value v = arr_get(chart.data, row, o.values[j].column);
+  const hdplot_options& options = chart.options;
+  for (std::size_t j = 0; j < options.values.size(); ++j, y += frame.th) {
+    const value v = arr_get(chart.data, row, options.values[j].column);
     if (!val_is_number(v)) continue;
     if (val_is_string(chart.names[j])) {
       frame.device.text({chart.names_left, y - frame.th / 2}, val_format(chart.names[j]));
     }
     const int end = chart.scale.x_at(v);
-    const int colour = o.row_colours.empty() ? o.values[j].colour : o.row_colours[row - 1];
+    const int colour =
+        options.row_colours.empty() ? options.values[j].colour : options.row_colours[row - 1];
     if (end > chart.scale.left) draw_bar(frame, chart.scale.left, end, y, colour);
   }
 }
 
 void draw_row(const dot_chart& chart, int row, int top) {
   plot_frame& frame = chart.frame;
-  const hdplot_options& o = chart.options;
-  const value label = arr_get(chart.data, row, o.label_column);
+  const hdplot_options& options = chart.options;
+  const value label = arr_get(chart.data, row, options.label_column);
   if (!val_is_missing(label)) frame.device.text({frame.area.left, top}, val_format(label));
   const int y = top + frame.th / 2;
-  if (o.type.guide_line) {
+  if (options.type.guide_line) {
     frame.device.line({chart.scale.left, y}, {chart.scale.right() + 1, y}, grid_colour);
   }
-  switch (o.kind) {
+  switch (options.kind) {
     case chart_kind::dots:
       return draw_dots(chart, row, y);
     case chart_kind::stacked_bars:

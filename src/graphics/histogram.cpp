@@ -28,20 +28,20 @@ struct histogram_options {
 };
 
 histogram_options read_options(const array_handle& data) {
-  histogram_options o;
-  o.chosen.columns = arg_columns("columns", data);
-  o.width = arg_int("width", 11, max_plot_size, cmd_page_width - 10);
-  o.height = arg_int("height", 5, max_plot_size, cmd_page_lines - 5);
+  histogram_options options;
+  options.chosen.columns = arg_columns("columns", data);
+  options.width = arg_int("width", 11, max_plot_size, cmd_page_width - 10);
+  options.height = arg_int("height", 5, max_plot_size, cmd_page_lines - 5);
   const int form = arg_int("percent", 0, 3, 0);
-  o.cumulative = form % 2 == 1;
-  o.traced = form >= 2;
-  o.smoothing = arg_real("eps", 0.1);
-  arg_count_limits(o.chosen);
-  arg_title_and_by(o.chosen, data);
-  o.return_data = arg_switch("data");
-  o.bins = o.return_data ? arg_int("bins", 2, max_plot_size, 30) : 0;
+  options.cumulative = form % 2 == 1;
+  options.traced = form >= 2;
+  options.smoothing = arg_real("eps", 0.1);
+  arg_count_limits(options.chosen);
+  arg_title_and_by(options.chosen, data);
+  options.return_data = arg_switch("data");
+  options.bins = options.return_data ? arg_int("bins", 2, max_plot_size, 30) : 0;
   arg_end();
-  return o;
+  return options;
 }
 
 // ---- The figures.
@@ -87,18 +87,19 @@ struct bar_chart {
   int last() const { return first + static_cast<int>(bars.size()) - 1; }
 };
 
-bar_chart bar_chart_of(const counted_sample& sample, const histogram_options& o) {
+bar_chart bar_chart_of(const counted_sample& sample, const histogram_options& options) {
   const nice_scale scale =
-      gr_nice_scale(sample.range.low, sample.range.high, o.width, tick_interval);
+      gr_nice_scale(sample.range.low, sample.range.high, options.width, tick_interval);
   const int first = gr_cell(scale, sample.range.low), last = gr_cell(scale, sample.range.high);
   bar_chart chart{scale, first, scratch<double>(last - first + 1), {}};
   for (const double x : sample.numbers) ++chart.bars[gr_cell(scale, x) - first];
 
-  if (o.traced) chart.trace = density_trace(chart.bars, o.smoothing, (last - first) / 3, 2);
-  if (o.cumulative) {
+  if (options.traced)
+    chart.trace = density_trace(chart.bars, options.smoothing, (last - first) / 3, 2);
+  if (options.cumulative) {
     make_cumulative_percentages(chart.bars, sample);
     make_cumulative_percentages(chart.trace, sample);
-    if (o.traced) chart.trace.back() = 100;  // smoothing does not keep the total
+    if (options.traced) chart.trace.back() = 100;  // smoothing does not keep the total
   }
   return chart;
 }
@@ -119,11 +120,11 @@ struct vertical_scale {
   }
 };
 
-vertical_scale vertical_scale_of(const bar_chart& chart, const histogram_options& o) {
-  if (o.cumulative) return {o.height, 100};
+vertical_scale vertical_scale_of(const bar_chart& chart, const histogram_options& options) {
+  if (options.cumulative) return {options.height, 100};
   const int largest = static_cast<int>(std::ranges::max(chart.bars));
-  if (largest < o.height) return {largest, largest};
-  const int step = largest / o.height + 1, lines = largest / step + 1;
+  if (largest < options.height) return {largest, largest};
+  const int step = largest / options.height + 1, lines = largest / step + 1;
   return {lines, lines * step};
 }
 
@@ -168,15 +169,15 @@ void print_scale(const bar_chart& chart, const counted_sample& sample) {
   out_putline(' ' + numbers.substr(0, first_width + end));
 }
 
-void print_histogram(const counted_sample& sample, const histogram_options& o,
+void print_histogram(const counted_sample& sample, const histogram_options& options,
                      std::span<const value> labels) {
   if (sample.numbers.empty()) return;
-  const bar_chart chart = bar_chart_of(sample, o);
+  const bar_chart chart = bar_chart_of(sample, options);
   out_putline();
-  if (o.traced) out_puts("Density Trace of ");
-  out_puts(o.cumulative ? "Cumulative Frequency on " : "Counts on ");
+  if (options.traced) out_puts("Density Trace of ");
+  out_puts(options.cumulative ? "Cumulative Frequency on " : "Counts on ");
   out_putline(arr_label_text(labels, sample.column));
-  print_bars(chart, vertical_scale_of(chart, o));
+  print_bars(chart, vertical_scale_of(chart, options));
   print_scale(chart, sample);
   const int used = static_cast<int>(sample.numbers.size());
   out_omitted_summary(sample.outside, sample.missing, used + sample.outside + sample.missing);
@@ -184,17 +185,19 @@ void print_histogram(const counted_sample& sample, const histogram_options& o,
 
 // ---- The array.
 
-int rows_returned(const histogram_options& o) { return o.traced ? o.bins : o.bins + 1; }
+int rows_returned(const histogram_options& options) {
+  return options.traced ? options.bins : options.bins + 1;
+}
 
 // The edges of the bins; for a trace, their centres.
-scratch<value> bin_positions(value_range range, const histogram_options& o) {
-  scratch<value> x(rows_returned(o), val_missing_value);
+scratch<value> bin_positions(value_range range, const histogram_options& options) {
+  scratch<value> x(rows_returned(options), val_missing_value);
   if (range.empty()) return x;
   for (int i = 0; i < std::ssize(x); ++i) {
-    const double bins_below = o.traced ? i + 0.5 : i;
-    x[i] = val_number_or_missing(range.low + (range.high - range.low) * bins_below / o.bins);
+    const double bins_below = options.traced ? i + 0.5 : i;
+    x[i] = val_number_or_missing(range.low + (range.high - range.low) * bins_below / options.bins);
   }
-  if (!o.traced) x.back() = val_number_or_missing(range.high);
+  if (!options.traced) x.back() = val_number_or_missing(range.high);
   return x;
 }
 
@@ -214,27 +217,30 @@ scratch<double> bin_counts(const counted_sample& sample, int bins) {
 }
 
 // A count stands beside the upper edge of its bin.
-scratch<value> bin_heights(const counted_sample& sample, const histogram_options& o) {
+scratch<value> bin_heights(const counted_sample& sample, const histogram_options& options) {
   if (sample.numbers.empty()) {
-    const bool is_known = !sample.range.empty() && !o.traced;
-    return scratch<value>(rows_returned(o), is_known ? 0 : val_missing_value);
+    const bool is_known = !sample.range.empty() && !options.traced;
+    return scratch<value>(rows_returned(options), is_known ? 0 : val_missing_value);
   }
-  scratch<double> heights = bin_counts(sample, o.bins);
-  if (o.traced) heights = density_trace(std::move(heights), o.smoothing, o.bins / 3, 1);
-  if (o.cumulative) make_cumulative_percentages(heights, sample);
-  if (!o.traced) heights.insert(heights.begin(), 0);
+  scratch<double> heights = bin_counts(sample, options.bins);
+  if (options.traced)
+    heights = density_trace(std::move(heights), options.smoothing, options.bins / 3, 1);
+  if (options.cumulative) make_cumulative_percentages(heights, sample);
+  if (!options.traced) heights.insert(heights.begin(), 0);
   return heights;
 }
 
-array_ptr binned_columns(const row_group& group, const histogram_options& o) {
-  const int entries = static_cast<int>(o.chosen.columns.size());
-  const value heights_label = chs_code_of_text(o.traced ? "Density" : "Counts");
-  array_ptr result = arr_alloc(rows_returned(o), 2 * entries);
+array_ptr binned_columns(const row_group& group, const histogram_options& options) {
+  const int entries = static_cast<int>(options.chosen.columns.size());
+  const value heights_label = chs_code_of_text(options.traced ? "Density" : "Counts");
+  array_ptr result = arr_alloc(rows_returned(options), 2 * entries);
   for (int entry = 0; entry < entries; ++entry) {
-    const counted_sample sample = gr_counted_sample(group, o.chosen, entry, flat_margin);
+    const counted_sample sample = gr_counted_sample(group, options.chosen, entry, flat_margin);
     const value label = vec_arr(group.data, sample.column).name;
-    arr_set_col(*result, 2 * entry + 1, vec_from_values(bin_positions(sample.range, o), label));
-    arr_set_col(*result, 2 * entry + 2, vec_from_values(bin_heights(sample, o), heights_label));
+    arr_set_col(*result, 2 * entry + 1,
+                vec_from_values(bin_positions(sample.range, options), label));
+    arr_set_col(*result, 2 * entry + 2,
+                vec_from_values(bin_heights(sample, options), heights_label));
   }
   return result;
 }
@@ -242,12 +248,13 @@ array_ptr binned_columns(const row_group& group, const histogram_options& o) {
 }  // namespace
 
 array_ptr histogram_cmd(const array_handle& data) {
-  const histogram_options o = read_options(data);
+  const histogram_options options = read_options(data);
   const scratch<value> labels = arr_column_labels(data);
-  return gr_for_each_counted_group(data, o.chosen, [&](const row_group& group) -> array_ptr {
-    if (o.return_data) return binned_columns(group, o);
-    for (int entry = 0; entry < std::ssize(o.chosen.columns); ++entry) {
-      print_histogram(gr_counted_sample(group, o.chosen, entry, flat_margin), o, labels);
+  return gr_for_each_counted_group(data, options.chosen, [&](const row_group& group) -> array_ptr {
+    if (options.return_data) return binned_columns(group, options);
+    for (int entry = 0; entry < std::ssize(options.chosen.columns); ++entry) {
+      print_histogram(gr_counted_sample(group, options.chosen, entry, flat_margin), options,
+                      labels);
     }
     return nullptr;
   });

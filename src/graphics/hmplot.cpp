@@ -19,20 +19,20 @@ struct hmplot_options {
 };
 
 hmplot_options read_options(const array_handle& data) {
-  hmplot_options o;
-  o.columns = arg_int_list("xcolumns", any_count, 1, data.cols, one_to(data.cols));
-  const bool are_few = std::ssize(o.columns) <= most_columns_with_large_markers;
-  o.size = arg_int("size", 1, data.cols, are_few ? 2 : 1);
-  o.colour_column = arg_column("colour", data, no_column);
-  o.frame.backcolour = arg_backcolour();
-  o.frame.font = arg_font();
-  o.mirror_images = arg_flag("image");
-  arg_headings(o.frame);
+  hmplot_options options;
+  options.columns = arg_int_list("xcolumns", any_count, 1, data.cols, one_to(data.cols));
+  const bool are_few = std::ssize(options.columns) <= most_columns_with_large_markers;
+  options.size = arg_int("size", 1, data.cols, are_few ? 2 : 1);
+  options.colour_column = arg_column("colour", data, no_column);
+  options.frame.backcolour = arg_backcolour();
+  options.frame.font = arg_font();
+  options.mirror_images = arg_flag("image");
+  arg_headings(options.frame);
   arg_end();
-  if (std::ssize(o.columns) > most_columns) {
+  if (std::ssize(options.columns) > most_columns) {
     err_raise(error_code::general, "input table dimension exceeded.  Max number of column is 7");
   }
-  return o;
+  return options;
 }
 
 // The square of panels. It starts at the corner of the sheet, not of the page area.
@@ -93,25 +93,25 @@ void draw_panel(plot_frame& frame, rectangle panel, std::span<const value> x,
 }  // namespace
 
 array_ptr hmplot_cmd(const array_handle& data) {
-  const hmplot_options o = read_options(data);
-  const int k = static_cast<int>(o.columns.size());
-  const scratch<value> colours = arr_column_or(data, o.colour_column, default_colour);
+  const hmplot_options options = read_options(data);
+  const int k = static_cast<int>(options.columns.size());
+  const scratch<value> colours = arr_column_or(data, options.colour_column, default_colour);
 
-  plot_frame frame(o.frame);
+  plot_frame frame(options.frame);
   frame.draw_headings();
   const panel_grid panels{.top = frame.edges.top - frame.area.top,
                           .width = frame.edges.width() / k,
                           .height = frame.edges.height() / k};
-  draw_names(frame, panels, data, o.columns);
+  draw_names(frame, panels, data, options.columns);
 
   const auto draw_pair = [&](int across, int down) {
-    draw_panel(frame, panels.at(across, down), arr_column(data, o.columns[across]),
-               arr_column(data, o.columns[down]), colours, o.size);
+    draw_panel(frame, panels.at(across, down), arr_column(data, options.columns[across]),
+               arr_column(data, options.columns[down]), colours, options.size);
   };
   for (int i = 0; i < k; ++i) {
     for (int j = i + 1; j < k; ++j) draw_pair(i, j);
   }
-  for (int i = 0; o.mirror_images && i < k; ++i) {
+  for (int i = 0; options.mirror_images && i < k; ++i) {
     for (int j = i + 1; j < k; ++j) draw_pair(j, i);
   }
   frame.device.end_plot();

@@ -47,35 +47,35 @@ axis_kind arg_axis_kind(std::string_view name) {
 }
 
 hplot_options read_options(const array_handle& data) {
-  hplot_options o;
+  hplot_options options;
   const int type = arg_int("type", 0, 15, 1);
-  o.type = {(type & 1) != 0, (type & 2) != 0, (type & 4) != 0, (type & 8) != 0};
+  options.type = {(type & 1) != 0, (type & 2) != 0, (type & 4) != 0, (type & 8) != 0};
   const bool ignore_groups = arg_int("regress", 0, 2, 0) != 0;
-  o.x.column = arg_column("xcolumn", data, 1);
-  o.y.column = arg_column("ycolumn", data, 2);
-  o.group_column = arg_column("zcolumn", data, no_column);
-  if (ignore_groups) o.group_column = no_column;
-  o.size_column = arg_column("size", data, no_column);
-  o.colour_column = arg_column("colour", data, no_column);
-  o.frame.backcolour = arg_backcolour();
-  o.x.minimum = arg_bound("xminimum");
-  o.x.maximum = arg_bound("xmaximum");
-  o.y.minimum = arg_bound("yminimum");
-  o.y.maximum = arg_bound("ymaximum");
-  o.frame.font = arg_font();
-  o.x.grid = arg_real_list("xgrid", any_count);
-  o.y.grid = arg_real_list("ygrid", any_count);
-  o.x.kind = arg_axis_kind("logx");
-  o.y.kind = arg_axis_kind("logy");
-  arg_titles(o.frame);
-  o.frame.view = arg_view();
-  o.drawings = arg_overlays();
-  o.frame.labels = arg_labels();
+  options.x.column = arg_column("xcolumn", data, 1);
+  options.y.column = arg_column("ycolumn", data, 2);
+  options.group_column = arg_column("zcolumn", data, no_column);
+  if (ignore_groups) options.group_column = no_column;
+  options.size_column = arg_column("size", data, no_column);
+  options.colour_column = arg_column("colour", data, no_column);
+  options.frame.backcolour = arg_backcolour();
+  options.x.minimum = arg_bound("xminimum");
+  options.x.maximum = arg_bound("xmaximum");
+  options.y.minimum = arg_bound("yminimum");
+  options.y.maximum = arg_bound("ymaximum");
+  options.frame.font = arg_font();
+  options.x.grid = arg_real_list("xgrid", any_count);
+  options.y.grid = arg_real_list("ygrid", any_count);
+  options.x.kind = arg_axis_kind("logx");
+  options.y.kind = arg_axis_kind("logy");
+  arg_titles(options.frame);
+  options.frame.view = arg_view();
+  options.drawings = arg_overlays();
+  options.frame.labels = arg_labels();
   const corner legend = arg_enum("legend", corner::bottom_left);
-  o.keys = arg_array("keys", exactly(3));
-  o.legend = o.keys ? std::max(legend, corner::top_right) : corner::none;
+  options.keys = arg_array("keys", exactly(3));
+  options.legend = options.keys ? std::max(legend, corner::top_right) : corner::none;
   arg_end();
-  return o;
+  return options;
 }
 
 // ---- The points.
@@ -108,14 +108,16 @@ struct point_set {
   value_range x, y;  // what the axes must cover
 };
 
-point_set select_points(const array_handle& data, const hplot_options& o) {
+point_set select_points(const array_handle& data, const hplot_options& options) {
   if (data.cols < 2) err_raise(error_code::insufficient_rows);
-  const axis_bound x_minimum = on_axis(o.x.minimum, o.x), x_maximum = on_axis(o.x.maximum, o.x);
-  const axis_bound y_minimum = on_axis(o.y.minimum, o.y), y_maximum = on_axis(o.y.maximum, o.y);
-  const scratch<value> x = coordinates(data, o.x), y = coordinates(data, o.y);
-  const scratch<value> group = arr_column_or(data, o.group_column, 0);
-  const scratch<value> size = arr_column_or(data, o.size_column, default_size);
-  const scratch<value> colour = arr_column_or(data, o.colour_column, default_colour);
+  const axis_bound x_minimum = on_axis(options.x.minimum, options.x),
+                   x_maximum = on_axis(options.x.maximum, options.x);
+  const axis_bound y_minimum = on_axis(options.y.minimum, options.y),
+                   y_maximum = on_axis(options.y.maximum, options.y);
+  const scratch<value> x = coordinates(data, options.x), y = coordinates(data, options.y);
+  const scratch<value> group = arr_column_or(data, options.group_column, 0);
+  const scratch<value> size = arr_column_or(data, options.size_column, default_size);
+  const scratch<value> colour = arr_column_or(data, options.colour_column, default_colour);
 
   point_set set;
   scratch<value> kept_groups;
@@ -138,7 +140,7 @@ point_set select_points(const array_handle& data, const hplot_options& o) {
 
 // Draws titles, frame and axes, and leaves the frame's edges around the data: on the ends of the
 // axes, but for the right one, which stays on the frame.
-plot_scale draw_axes(plot_frame& frame, const hplot_options& o, const point_set& set) {
+plot_scale draw_axes(plot_frame& frame, const hplot_options& options, const point_set& set) {
   rectangle& edges = frame.edges;
   const int cw = frame.cw, ch = frame.ch;
   frame.draw_y_title(frame.reserve_y_title());
@@ -147,27 +149,27 @@ plot_scale draw_axes(plot_frame& frame, const hplot_options& o, const point_set&
   const axis_record y = gr_axis_scale({set.y, edges.height() - 2 * ch, ch});
   edges.bottom = edges.top + 2 * ch + y.length - 1;
   frame.draw_x_title(edges.left, edges.width(), edges.bottom + ch + frame.th);
-  edges.left += frame.y_numbers_width(y, o.y.kind) + cw;
+  edges.left += frame.y_numbers_width(y, options.y.kind) + cw;
   const axis_record x = gr_axis_scale({set.x, edges.width() - 2 * cw, cw});
   edges.right = edges.left + 2 * cw + x.length - 1;
 
-  const std::vector<int>& backcolour = o.frame.backcolour;
+  const std::vector<int>& backcolour = options.frame.backcolour;
   if (backcolour.size() > 1 && backcolour[1] != 0) frame.fill_background(edges);
   frame.draw_sides(edges);
-  frame.draw_x_axis(x, {edges.left + cw, edges.bottom}, o.x.kind);
-  frame.draw_y_axis(y, {edges.left, edges.top + ch}, o.y.kind);
+  frame.draw_x_axis(x, {edges.left + cw, edges.bottom}, options.x.kind);
+  frame.draw_y_axis(y, {edges.left, edges.top + ch}, options.y.kind);
 
   edges = {edges.left + cw, edges.top + ch, edges.right, edges.bottom - ch};
   return {{edges.left, edges.bottom}, x, y};
 }
 
-void draw_grid(plot_frame& frame, const hplot_options& o, const plot_scale& scale) {
+void draw_grid(plot_frame& frame, const hplot_options& options, const plot_scale& scale) {
   const auto [left, top, right, bottom] = frame.edges;
-  for (const double position : o.x.grid) {
+  for (const double position : options.x.grid) {
     const int x = scale.x_at(position);
     if (x >= left && x <= right) frame.device.line({x, top}, {x, bottom}, grid_colour);
   }
-  for (const double position : o.y.grid) {
+  for (const double position : options.y.grid) {
     const int y = scale.y_at(position);
     if (y >= top && y <= bottom) frame.device.line({left, y}, {right, y}, grid_colour);
   }
@@ -223,12 +225,12 @@ void draw_key_sample(plot_frame& frame, plot_type type, point at, int symbol, in
 }
 
 // The room for the title and the keys, in its corner; nothing when the plot is too small for it.
-std::optional<rectangle> place_legend(plot_frame& frame, const hplot_options& o) {
+std::optional<rectangle> place_legend(plot_frame& frame, const hplot_options& options) {
   plotter& device = frame.device;
   const int cw = frame.cw, ch = frame.ch;
-  device.set_text_size(o.frame.font);
+  device.set_text_size(options.frame.font);
   int widest = device.text_width(legend_title), height = frame.th + ch / 2;
-  for (const value label : arr_column(*o.keys, 1)) {
+  for (const value label : arr_column(*options.keys, 1)) {
     widest = std::max(widest, device.text_width(val_format(label)));
     device.set_text_size(key_points);
     height += ch + device.text_height();
@@ -237,34 +239,34 @@ std::optional<rectangle> place_legend(plot_frame& frame, const hplot_options& o)
   const rectangle& plot = frame.edges;
   if (width + 2 * cw >= plot.width() || height + 2 * ch >= plot.height()) return std::nullopt;
 
-  const bool at_left = o.legend == corner::top_left || o.legend == corner::bottom_left;
-  const bool at_top = o.legend == corner::top_left || o.legend == corner::top_right;
+  const bool at_left = options.legend == corner::top_left || options.legend == corner::bottom_left;
+  const bool at_top = options.legend == corner::top_left || options.legend == corner::top_right;
   const int left = at_left ? plot.left + 2 * cw : plot.right - width - 2 * cw;
   const int top = at_top ? plot.top + ch : plot.bottom - height - 2 * ch;
   return rectangle{left, top, left + width, top + height};
 }
 
-void hplot_legend(plot_frame& frame, const hplot_options& o) {
-  const std::optional<rectangle> room = place_legend(frame, o);
+void hplot_legend(plot_frame& frame, const hplot_options& options) {
+  const std::optional<rectangle> room = place_legend(frame, options);
   if (!room) return;
   plotter& device = frame.device;
   const int cw = frame.cw, ch = frame.ch;
   device.box({room->left - cw, room->top - ch, room->right + cw, room->bottom + ch / 2});
   device.text({room->left + 4 * cw, room->top}, legend_title, legend_title_colour);
-  device.set_text_size(o.frame.font);
+  device.set_text_size(options.frame.font);
 
-  const array_handle& keys = *o.keys;
+  const array_handle& keys = *options.keys;
   int y = room->top + frame.th + ch;
   for (int i = 1; i <= keys.rows; ++i) {
     const int colour = gr_style_number(arr_get(keys, i, 3));
     device.set_text_size(key_points);
     device.text({room->left + 6 * cw, y}, val_format(arr_get(keys, i, 1)), colour);
     const int height = device.text_height();
-    draw_key_sample(frame, o.type, {room->left, y + (height - ch) / 2},
+    draw_key_sample(frame, options.type, {room->left, y + (height - ch) / 2},
                     gr_style_number(arr_get(keys, i, 2)), colour);
     y += height + ch;
   }
-  device.set_text_size(o.frame.font);
+  device.set_text_size(options.frame.font);
 }
 
 }  // namespace

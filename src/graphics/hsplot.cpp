@@ -32,26 +32,26 @@ struct hsplot_options {
 
 hsplot_options read_options(const array_handle& data) {
   require_columns(data.cols, 3);
-  hsplot_options o;
-  o.columns = arg_survival_columns(data);
-  o.log_minus_log = !o.shows_risk() && arg_switch("loglog");
-  o.step = arg_int("step", 1, max_step, 0);
-  o.legend = arg_enum("legend", legend_place::bottom_left, legend_place::top_right);
-  o.medians = arg_switch("median");
-  o.total = arg_switch("total");
-  o.x_maximum = arg_bound("maximum");
-  if (!o.x_maximum.given) o.x_maximum = arg_bound("xmaximum");
-  o.x_minimum = arg_bound("xminimum");
-  o.y_maximum = arg_bound("ymaximum");
-  o.y_minimum = arg_bound("yminimum");
-  arg_titles(o.frame);
-  o.frame.font = arg_font();
-  o.colours = arg_int_list("colour", any_count, 0, max_colour);
-  o.frame.backcolour = arg_backcolour();
-  o.drawings = arg_overlays();
-  o.frame.view = arg_view();
+  hsplot_options options;
+  options.columns = arg_survival_columns(data);
+  options.log_minus_log = !options.shows_risk() && arg_switch("loglog");
+  options.step = arg_int("step", 1, max_step, 0);
+  options.legend = arg_enum("legend", legend_place::bottom_left, legend_place::top_right);
+  options.medians = arg_switch("median");
+  options.total = arg_switch("total");
+  options.x_maximum = arg_bound("maximum");
+  if (!options.x_maximum.given) options.x_maximum = arg_bound("xmaximum");
+  options.x_minimum = arg_bound("xminimum");
+  options.y_maximum = arg_bound("ymaximum");
+  options.y_minimum = arg_bound("yminimum");
+  arg_titles(options.frame);
+  options.frame.font = arg_font();
+  options.colours = arg_int_list("colour", any_count, 0, max_colour);
+  options.frame.backcolour = arg_backcolour();
+  options.drawings = arg_overlays();
+  options.frame.view = arg_view();
   arg_end();
-  return o;
+  return options;
 }
 
 using curve_list = std::span<const survival_curve>;
@@ -66,16 +66,16 @@ value_range range_of(curve_list curves, double survival_row::*field) {
   return range;
 }
 
-value_range time_range(curve_list curves, const hsplot_options& o) {
+value_range time_range(curve_list curves, const hsplot_options& options) {
   value_range range = range_of(curves, &survival_row::time);
   range.low = std::min(range.low, 0.0);
-  return gr_bounded(range, o.x_minimum, o.x_maximum);
+  return gr_bounded(range, options.x_minimum, options.x_maximum);
 }
 
-value_range probability_range(curve_list curves, const hsplot_options& o) {
+value_range probability_range(curve_list curves, const hsplot_options& options) {
   const value_range data = range_of(curves, &survival_row::probability);
   value_range range;
-  if (o.log_minus_log) {
+  if (options.log_minus_log) {
     const double margin = 10 * val_tolerance_eps();  // 0 and 1 lie at infinity
     for (const double p : {data.low, data.high}) {
       range.include(gr_log_minus_log(p >= 1 ? 1 - margin : p <= 0 ? margin : p));
@@ -83,7 +83,7 @@ value_range probability_range(curve_list curves, const hsplot_options& o) {
   } else {
     range = {std::min(data.low, 0.0), std::max(data.high, 1.0)};
   }
-  return gr_bounded(range, o.y_minimum, o.y_maximum);
+  return gr_bounded(range, options.y_minimum, options.y_maximum);
 }
 
 // Below the axis stand its numbers, its title, the caption of the numbers at risk (line -1), and
@@ -91,31 +91,31 @@ value_range probability_range(curve_list curves, const hsplot_options& o) {
 int x_title_offset(int th) { return th + th / 2; }
 int risk_line_offset(int th, int line) { return x_title_offset(th) + th * (2 + line); }
 
-int room_below_axis(const plot_frame& frame, const hsplot_options& o, int groups) {
-  if (o.shows_risk()) return risk_line_offset(frame.th, o.total ? 1 : groups);
-  return frame.th + frame.ch + (o.frame.xtitle ? x_title_offset(frame.th) : 0);
+int room_below_axis(const plot_frame& frame, const hsplot_options& options, int groups) {
+  if (options.shows_risk()) return risk_line_offset(frame.th, options.total ? 1 : groups);
+  return frame.th + frame.ch + (options.frame.xtitle ? x_title_offset(frame.th) : 0);
 }
 
 // Draws titles, frame and axes, and leaves the frame's edges around the curves: on the ends of the
 // axes, but for the right one, which stays on the frame.
-plot_scale draw_axes(plot_frame& frame, const hsplot_options& o, int groups, value_range times,
-                     value_range probabilities) {
+plot_scale draw_axes(plot_frame& frame, const hsplot_options& options, int groups,
+                     value_range times, value_range probabilities) {
   rectangle& edges = frame.edges;
   const int cw = frame.cw, ch = frame.ch, th = frame.th;
   frame.draw_y_title({edges.left, edges.top});
-  if (o.frame.ytitle) edges.top += th + th / 2;
-  edges.bottom -= room_below_axis(frame, o, groups);
+  if (options.frame.ytitle) edges.top += th + th / 2;
+  edges.bottom -= room_below_axis(frame, options, groups);
 
   axis_record y = gr_axis_scale({probabilities, edges.height() - ch, ch});
   y.subdivisions = y.spacing() % 2 == 0 ? (y.spacing() - 1) / (2 * ch) : 0;
   edges.bottom = edges.top + ch + y.length - 1;
   frame.draw_x_title(edges.left, edges.width(), edges.bottom + x_title_offset(th));
-  if (o.shows_risk()) {
+  if (options.shows_risk()) {
     frame.device.text({edges.left, edges.bottom + risk_line_offset(th, -1)}, "Number at Risk",
                       caption_colour);
   }
   edges.left += frame.y_numbers_width(y) + cw;
-  const axis_record x = gr_axis_scale({times, edges.width() - cw, cw, o.step});
+  const axis_record x = gr_axis_scale({times, edges.width() - cw, cw, options.step});
   edges.right = edges.left + cw + x.length - 1;
 
   frame.fill_background(edges);
@@ -240,36 +240,36 @@ double total_at_risk(curve_list curves, double time) {
 
 // ---- The whole.
 
-void draw_groups(plot_frame& frame, const hsplot_options& o, const plot_scale& scale,
+void draw_groups(plot_frame& frame, const hsplot_options& options, const plot_scale& scale,
                  curve_list curves) {
   std::optional<rectangle> legend;
-  if (curves.size() > 1 && o.legend != legend_place::none) {
-    legend = draw_legend_box(frame, o.legend, curves);
+  if (curves.size() > 1 && options.legend != legend_place::none) {
+    legend = draw_legend_box(frame, options.legend, curves);
   }
-  if (o.medians) draw_medians(frame, scale, curves);
+  if (options.medians) draw_medians(frame, scale, curves);
   for (int k = 0; k < std::ssize(curves); ++k) {
     const survival_curve& curve = curves[k];
-    const int colour = k < std::ssize(o.colours) ? o.colours[k] : k % group_colours;
+    const int colour = k < std::ssize(options.colours) ? options.colours[k] : k % group_colours;
     if (legend) draw_legend_entry(frame, *legend, k, curve.group, colour);
-    if (o.shows_risk() && !o.total) {
+    if (options.shows_risk() && !options.total) {
       draw_risk_line(frame, scale, k, [&](double time) { return number_shown(curve, time); });
     }
-    draw_steps(frame, corners_of(curve, scale, frame.edges.top, o.log_minus_log), colour);
+    draw_steps(frame, corners_of(curve, scale, frame.edges.top, options.log_minus_log), colour);
   }
-  if (o.shows_risk() && o.total) {
+  if (options.shows_risk() && options.total) {
     draw_risk_line(frame, scale, 0, [&](double time) { return total_at_risk(curves, time); });
   }
 }
 
 // Texts and lines are given in probabilities; bars and polygons in the units of the axis.
-void draw_overlays(plotter& device, const hsplot_options& o, const plot_scale& scale) {
+void draw_overlays(plotter& device, const hsplot_options& options, const plot_scale& scale) {
   const overlay_target plain{device, scale, {}};
   const overlay_target of_probabilities{
-      device, scale, {.y = o.log_minus_log ? gr_log_minus_log : gr_unchanged}};
-  gr_overlay_text(o.drawings.text.get(), of_probabilities);
-  gr_overlay_line(o.drawings.line.get(), of_probabilities);
-  gr_overlay_bar(o.drawings.bar.get(), plain);
-  gr_overlay_polygon(o.drawings.polygon.get(), plain);
+      device, scale, {.y = options.log_minus_log ? gr_log_minus_log : gr_unchanged}};
+  gr_overlay_text(options.drawings.text.get(), of_probabilities);
+  gr_overlay_line(options.drawings.line.get(), of_probabilities);
+  gr_overlay_bar(options.drawings.bar.get(), plain);
+  gr_overlay_polygon(options.drawings.polygon.get(), plain);
 }
 
 }  // namespace

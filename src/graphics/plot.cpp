@@ -38,27 +38,27 @@ struct plot_options {
 
 plot_options read_options(const array_handle& data) {
   require_columns(data.cols, 2);
-  plot_options o;
-  o.z_column = arg_column("zcolumn", data, no_column);
-  o.x.columns = arg_int_list("xcolumns", any_count, 1, data.cols, {1});
-  o.y.columns = arg_int_list("ycolumns", any_count, 1, data.cols, {2});
-  o.x.size = arg_int("width", 11, max_plot_size, cmd_page_width - 10);
-  o.y.size = arg_int("height", 5, max_plot_size, cmd_page_lines - 5);
-  o.x.interval = arg_int("dx", 5, 20, 10);
-  o.y.interval = arg_int("dy", 2, 10, 4);
-  o.symbols = arg_value_list("symbol", any_count);
-  o.x.minimum = arg_real("xminimum");
-  o.x.maximum = arg_real("xmaximum");
-  o.y.minimum = arg_real("yminimum");
-  o.y.maximum = arg_real("ymaximum");
-  o.title = arg_text("title");
-  o.marks = count_marks[arg_int("charset", 0, 2, 0)];
+  plot_options options;
+  options.z_column = arg_column("zcolumn", data, no_column);
+  options.x.columns = arg_int_list("xcolumns", any_count, 1, data.cols, {1});
+  options.y.columns = arg_int_list("ycolumns", any_count, 1, data.cols, {2});
+  options.x.size = arg_int("width", 11, max_plot_size, cmd_page_width - 10);
+  options.y.size = arg_int("height", 5, max_plot_size, cmd_page_lines - 5);
+  options.x.interval = arg_int("dx", 5, 20, 10);
+  options.y.interval = arg_int("dy", 2, 10, 4);
+  options.symbols = arg_value_list("symbol", any_count);
+  options.x.minimum = arg_real("xminimum");
+  options.x.maximum = arg_real("xmaximum");
+  options.y.minimum = arg_real("yminimum");
+  options.y.maximum = arg_real("ymaximum");
+  options.title = arg_text("title");
+  options.marks = count_marks[arg_int("charset", 0, 2, 0)];
   arg_end();
 
-  pair_columns(o.x.columns, o.y.columns, "x/ycol");
-  o.x.size = std::max(o.x.size, o.x.interval + 2);
-  if (o.y.size <= o.y.interval + 2) o.y.size = cmd_page_lines;
-  return o;
+  pair_columns(options.x.columns, options.y.columns, "x/ycol");
+  options.x.size = std::max(options.x.size, options.x.interval + 2);
+  if (options.y.size <= options.y.interval + 2) options.y.size = cmd_page_lines;
+  return options;
 }
 
 // ---- The axes.
@@ -70,35 +70,37 @@ struct plot_axis {
   bool shows(double v) const { return v >= shown.low && v <= shown.high; }
 };
 
-plot_axis axis_of(const array_handle& data, const axis_options& o, double flat_margin) {
+plot_axis axis_of(const array_handle& data, const axis_options& options, double flat_margin) {
   value_range found;
-  if (!o.minimum || !o.maximum) {
-    for (const int j : o.columns) {
+  if (!options.minimum || !options.maximum) {
+    for (const int j : options.columns) {
       for (const double v : arr_numbers(data, j)) found.include(v);
     }
     if (found.empty()) err_raise(error_code::all_missing);
   }
-  const value_range shown{o.minimum.value_or(found.low), o.maximum.value_or(found.high)};
+  const value_range shown{options.minimum.value_or(found.low),
+                          options.maximum.value_or(found.high)};
   const value_range ends = gr_widen_if_flat(shown, flat_margin);
-  return {shown, gr_nice_scale(ends.low, ends.high, o.size, o.interval)};
+  return {shown, gr_nice_scale(ends.low, ends.high, options.size, options.interval)};
 }
 
 // ---- The points.
 
-char pair_symbol(const plot_options& o, int k) {
-  const char usual = o.pairs() == 1 ? o.marks[1] : small_letters[k % small_letters.size()];
-  return gr_symbol_or(o.symbols, k, usual);
+char pair_symbol(const plot_options& options, int k) {
+  const char usual =
+      options.pairs() == 1 ? options.marks[1] : small_letters[k % small_letters.size()];
+  return gr_symbol_or(options.symbols, k, usual);
 }
 
 // For each row, the symbol of its level of the z column; none without that column.
-scratch<char> row_symbols(const array_handle& data, const plot_options& o) {
-  if (o.z_column == no_column) return {};
-  const levels z = vec_levels(arr_column(data, o.z_column));
+scratch<char> row_symbols(const array_handle& data, const plot_options& options) {
+  if (options.z_column == no_column) return {};
+  const levels z = vec_levels(arr_column(data, options.z_column));
   scratch<char> symbols;
   for (const int position : z.of_row) {
     const int k = position - 1;
     const char usual = gr_symbol_or(z.values, k, letters[k % letters.size()]);
-    symbols.push_back(gr_symbol_or(o.symbols, k, usual));
+    symbols.push_back(gr_symbol_or(options.symbols, k, usual));
   }
   return symbols;
 }
@@ -124,15 +126,16 @@ void add_point(scatter& s, value x, value y, char symbol, std::string_view marks
   }
 }
 
-scatter scatter_of(const array_handle& data, const plot_options& o) {
+scatter scatter_of(const array_handle& data, const plot_options& options) {
   constexpr double flat_x_margin = 5, flat_y_margin = 2;
-  scatter s{axis_of(data, o.x, flat_x_margin), axis_of(data, o.y, flat_y_margin)};
-  const scratch<char> of_row = row_symbols(data, o);
-  for (int k = 0; k < o.pairs(); ++k) {
-    const scratch<value> x = arr_column(data, o.x.columns[k]), y = arr_column(data, o.y.columns[k]);
-    const char of_pair = pair_symbol(o, k);
+  scatter s{axis_of(data, options.x, flat_x_margin), axis_of(data, options.y, flat_y_margin)};
+  const scratch<char> of_row = row_symbols(data, options);
+  for (int k = 0; k < options.pairs(); ++k) {
+    const scratch<value> x = arr_column(data, options.x.columns[k]),
+                         y = arr_column(data, options.y.columns[k]);
+    const char of_pair = pair_symbol(options, k);
     for (int i = 0; i < data.rows; ++i) {
-      add_point(s, x[i], y[i], of_row.empty() ? of_pair : of_row[i], o.marks);
+      add_point(s, x[i], y[i], of_row.empty() ? of_pair : of_row[i], options.marks);
     }
   }
   return s;
@@ -140,14 +143,14 @@ scatter scatter_of(const array_handle& data, const plot_options& o) {
 
 // ---- Printing.
 
-void print_heading(const plot_options& o, std::span<const value> labels) {
+void print_heading(const plot_options& options, std::span<const value> labels) {
   const std::string indent(margin + 1, ' ');
   out_putline();
-  if (o.title) out_putline(indent + "   " + *o.title);
-  for (int k = 0; k < o.pairs(); ++k) {
-    out_puts(indent + arr_label_text(labels, o.y.columns[k]) + " vs " +
-             arr_label_text(labels, o.x.columns[k], ""));
-    out_putline(o.pairs() > 1 ? indent + pair_symbol(o, k) : "");
+  if (options.title) out_putline(indent + "   " + *options.title);
+  for (int k = 0; k < options.pairs(); ++k) {
+    out_puts(indent + arr_label_text(labels, options.y.columns[k]) + " vs " +
+             arr_label_text(labels, options.x.columns[k], ""));
+    out_putline(options.pairs() > 1 ? indent + pair_symbol(options, k) : "");
   }
 }
 

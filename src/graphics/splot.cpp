@@ -26,46 +26,47 @@ struct splot_options {
 };
 
 splot_options read_options(const array_handle& data) {
-  splot_options o;
-  o.columns = arg_survival_columns(data);
-  o.step = arg_int("step", 1, max_step, 0);
-  o.width = arg_int("width", 20, max_plot_size, cmd_page_width - 9);
-  o.height = arg_int("height", 5, max_plot_size, o.step > 0 ? o.width / 4 : cmd_page_lines - 4);
-  o.last_time = arg_real("max");
-  o.symbols = arg_value_list("symbol", any_count);
-  o.title = arg_text("title");
-  o.log_minus_log = arg_switch("loglog");
+  splot_options options;
+  options.columns = arg_survival_columns(data);
+  options.step = arg_int("step", 1, max_step, 0);
+  options.width = arg_int("width", 20, max_plot_size, cmd_page_width - 9);
+  options.height = arg_int("height", 5, max_plot_size,
+                           options.step > 0 ? options.width / 4 : cmd_page_lines - 4);
+  options.last_time = arg_real("max");
+  options.symbols = arg_value_list("symbol", any_count);
+  options.title = arg_text("title");
+  options.log_minus_log = arg_switch("loglog");
   arg_end();
   if (data.cols < 3) err_raise(error_code::insufficient_columns, "at least 3 column required");
-  return o;
+  return options;
 }
 
 // ---- The axes.
 
-nice_scale time_scale(const array_handle& data, const splot_options& o) {
+nice_scale time_scale(const array_handle& data, const splot_options& options) {
   double last = 0;
-  for (const double time : arr_numbers(data, o.columns.time)) last = std::max(last, time);
-  last = o.last_time.value_or(last);
+  for (const double time : arr_numbers(data, options.columns.time)) last = std::max(last, time);
+  last = options.last_time.value_or(last);
   if (last <= 0) err_raise(error_code::qualifier_value, "max");
-  if (o.step == 0) return gr_nice_scale(0, last, o.width, tick_interval);
+  if (options.step == 0) return gr_nice_scale(0, last, options.width, tick_interval);
 
   // The least multiple of the step with which the axis ends beyond the data in so many steps.
-  const double most_steps = o.width / tick_interval + 1;
-  const double step = o.step * (std::floor(last / (o.step * most_steps)) + 1);
-  const int steps = static_cast<int>(last / step) + 1, interval = o.width / steps;
+  const double most_steps = options.width / tick_interval + 1;
+  const double step = options.step * (std::floor(last / (options.step * most_steps)) + 1);
+  const int steps = static_cast<int>(last / step) + 1, interval = options.width / steps;
   return {0, steps * step, steps * interval + 1, interval, interval / step};
 }
 
-nice_scale probability_scale(const array_handle& data, const splot_options& o) {
+nice_scale probability_scale(const array_handle& data, const splot_options& options) {
   value_range range{0, 0.9999};  // short of 1, which a sum of steps may just miss
-  if (o.log_minus_log) {
+  if (options.log_minus_log) {
     range = {};
-    for (const double p : arr_numbers(data, o.columns.probability)) {
+    for (const double p : arr_numbers(data, options.columns.probability)) {
       if (const value y = gr_log_minus_log(p); val_is_number(y)) range.include(y);
     }
     if (range.empty()) err_raise(error_code::insufficient_rows);
   }
-  const int odd_height = o.height / 2 * 2 + 1, even_interval = (odd_height / 5 + 1) / 2 * 2;
+  const int odd_height = options.height / 2 * 2 + 1, even_interval = (odd_height / 5 + 1) / 2 * 2;
   return gr_nice_scale(range.low, range.high, odd_height, even_interval);
 }
 
@@ -145,21 +146,21 @@ int height_of(double p, const nice_scale& scale, bool log_minus_log) {
   return gr_position(scale, p >= 1 ? scale.max : p <= 0 ? scale.min : gr_log_minus_log(p), 0.5);
 }
 
-char group_symbol(const splot_options& o, int k) {
+char group_symbol(const splot_options& options, int k) {
   constexpr std::string_view digits = "1234567890";
   constexpr int first_letter = digits.size(), letters = 26;
   const int usual = k < first_letter ? digits[k] : 'a' + (k - first_letter) % letters;
-  return gr_symbol_or(o.symbols, k, static_cast<char>(usual));
+  return gr_symbol_or(options.symbols, k, static_cast<char>(usual));
 }
 
 void draw_curves(survival_picture& picture, std::span<const survival_curve> curves,
-                 const splot_options& o) {
+                 const splot_options& options) {
   for (int k = 0; k < std::ssize(curves); ++k) {
     err_check_interrupt();
-    step_pen pen(picture.canvas, curves.size() > 1 ? group_symbol(o, k) : glyph::bottom_left);
+    step_pen pen(picture.canvas, curves.size() > 1 ? group_symbol(options, k) : glyph::bottom_left);
     for (const survival_row& row : curves[k].rows) {
       pen.draw_to(gr_position(picture.times, row.time, 0.5),
-                  height_of(row.probability, picture.probabilities, o.log_minus_log));
+                  height_of(row.probability, picture.probabilities, options.log_minus_log));
     }
   }
 }
@@ -172,9 +173,9 @@ bool is_drawn(const survival_row& row) {
 
 // ---- Printing.
 
-void print_key(std::span<const survival_curve> curves, const splot_options& o) {
+void print_key(std::span<const survival_curve> curves, const splot_options& options) {
   for (int k = 0; k < std::ssize(curves); ++k) {
-    out_putline("Group " + val_format(curves[k].group) + "  " + group_symbol(o, k));
+    out_putline("Group " + val_format(curves[k].group) + "  " + group_symbol(options, k));
   }
 }
 
@@ -219,16 +220,16 @@ void print_numbers_at_risk(std::span<const survival_curve> curves, const nice_sc
 }  // namespace
 
 array_ptr splot_cmd(const array_handle& data) {
-  const splot_options o = read_options(data);
-  if (o.title) out_putline(*o.title);
-  survival_picture picture{time_scale(data, o), probability_scale(data, o)};
-  const scratch<survival_curve> curves = gr_survival_curves(data, o.columns, is_drawn);
-  draw_curves(picture, curves, o);
+  const splot_options options = read_options(data);
+  if (options.title) out_putline(*options.title);
+  survival_picture picture{time_scale(data, options), probability_scale(data, options)};
+  const scratch<survival_curve> curves = gr_survival_curves(data, options.columns, is_drawn);
+  draw_curves(picture, curves, options);
 
   out_putline();
-  if (curves.size() > 1) print_key(curves, o);
+  if (curves.size() > 1) print_key(curves, options);
   print_frame(picture);
-  if (o.columns.at_risk != no_column) print_numbers_at_risk(curves, picture.times);
+  if (options.columns.at_risk != no_column) print_numbers_at_risk(curves, picture.times);
   return nullptr;
 }
 

@@ -33,7 +33,7 @@ void require_context(bool fitting, const directive& d) {
   if (!fitting) err_raise(error_code::invalid_context, d.line);
 }
 
-// ---- Blocks
+// ---- Blocks.
 
 bool in_block(block_kind kind) {
   return !at_top_level() && cmd_session().open_blocks.back() == kind;
@@ -99,7 +99,7 @@ void break_directive(const directive& d) {
   cmd_emit({record_kind::leave});
 }
 
-// ---- Directives that run with their block
+// ---- Directives that run with their block.
 
 expression compile_if_any(std::string_view text) {
   return text.empty() ? expression() : let_compile(text);
@@ -133,7 +133,7 @@ void wait_directive(const directive&) {
   if (con_is_terminal(stdin)) cmd_emit({record_kind::wait});
 }
 
-// ---- Settings
+// ---- Settings.
 
 void date_directive(const directive& d) {
   const auto n = val_parse_uint(d.argument);
@@ -171,7 +171,7 @@ void command_directive(const directive& d) {
   cmd_settings.echo = cmd_session().echo_file || out_channel().output_copy;
 }
 
-// ---- Files
+// ---- Files.
 
 void save_directive(const directive& d) {
   sav_save_file(fio_default_ext(d.argument, ".vud"), after_first_word(d.argument));
@@ -181,7 +181,7 @@ void retrieve_directive(const directive& d) {
   sav_retrieve_file(fio_default_ext(d.argument, ".vud"));
 }
 
-// ---- The table
+// ---- The table.
 
 template <void (*Act)(std::string_view)>
 void on_argument(const directive& d) {

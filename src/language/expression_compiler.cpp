@@ -45,7 +45,7 @@ class parser {
   }
 
  private:
-  // ---- Tokens
+  // ---- Tokens.
 
   [[noreturn]] void fail(error_code code) const { err_raise(code, text_, position_); }
 
@@ -73,7 +73,7 @@ class parser {
     return nullptr;
   }
 
-  // ---- Operands
+  // ---- Operands.
 
   // True after an operand; false after a prefix operator or an opening, which want one still.
   bool read_operand() {
@@ -131,7 +131,7 @@ class parser {
     return true;
   }
 
-  // ---- Operators
+  // ---- Operators.
 
   // What may follow an operand and leaves one: a postfix operator, ")" or "]".
   bool read_suffix() {
@@ -192,7 +192,7 @@ class parser {
     }
   }
 
-  // ---- Closings
+  // ---- Closings.
 
   // Ends the innermost opening, which must be of one of those kinds; `excess` is the error when
   // nothing is open.

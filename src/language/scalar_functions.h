@@ -12,7 +12,7 @@ namespace durvomat::scalar {
 // From this magnitude on, `round` leaves a number as it is.
 inline constexpr double largest_rounded = 2147483646;
 
-// ---- Functions that leave every other cell as it is
+// ---- Functions that leave every other cell as it is.
 
 inline value negate(value x) { return val_is_number(x) ? -x : x; }
 inline value absolute(value x) { return val_is_number(x) ? std::abs(x) : x; }
@@ -23,7 +23,7 @@ inline value character(value x) {
   return val_is_number(x) || val_is_date(x) ? chs_code_of_text(val_format(x)) : x;
 }
 
-// ---- Functions that make every other cell missing
+// ---- Functions that make every other cell missing.
 
 inline value logical_not(value x) { return val_is_missing(x) ? 1 : val_missing_value; }
 

@@ -13,7 +13,7 @@ namespace durvomat::scalar {
 inline bool are_numbers(value a, value b) { return val_is_number(a) && val_is_number(b); }
 inline bool are_present(value a, value b) { return !val_is_missing(a) && !val_is_missing(b); }
 
-// ---- Arithmetic
+// ---- Arithmetic.
 
 // A date and a number of days; two strings, joined by a blank.
 value add_codes(value a, value b);
@@ -58,7 +58,7 @@ inline constexpr auto at_least = let_compare<std::greater_equal<>>;
 inline constexpr auto equal = let_compare<std::equal_to<>>;
 inline constexpr auto unequal = let_compare<std::not_equal_to<>>;
 
-// ---- Connectives
+// ---- Connectives.
 
 inline value left_if_both(value a, value b) { return are_present(a, b) ? a : val_missing_value; }
 inline value right_if_both(value a, value b) { return left_if_both(b, a); }

@@ -130,10 +130,10 @@ bool is_only_failure_of_a_stratum(const cox_risk_sets& sets, int c) {
 
 }  // namespace
 
-cox_solution cox_fit(const cox_model& model, double lambda, int maxnit) {
+cox_solution cox_fit(const cox_model& model, double lambda, int max_iterations) {
   newton_state state{.b = scratch<double>(model.sets.x.cols()), .lambda = lambda};
   reg_maximise(state, partial_likelihood(model), cox_policy(model, after_rejection::restart),
-               maxnit);
+               max_iterations);
 
   // When the last iteration was a restart, nothing but b = 0 is left to describe.
   const bool restarted = !std::isfinite(state.accepted.log_likelihood);

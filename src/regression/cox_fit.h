@@ -36,7 +36,7 @@ struct cox_solution {
 };
 
 // Warning 301 when the iterations do not converge.
-cox_solution cox_fit(const cox_model& model, double lambda, int maxnit);
+cox_solution cox_fit(const cox_model& model, double lambda, int max_iterations);
 
 // The refits from b without one case, of at most that many iterations; there is none without the
 // only failure of a stratum. The model and b must outlive the function.

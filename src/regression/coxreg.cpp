@@ -27,7 +27,7 @@ struct cox_options {
   cox_kind kind;
   cox_design design;
   array_ptr tcols, times;
-  int maxnit;
+  int max_iterations;
   double lambda;
   tie_method ties;
   selection_options selection;
@@ -65,7 +65,7 @@ void read_model(const array_handle& data, cox_options& options) {
   if (options.kind == cox_kind::stratified) {
     design.strata = arg_column("strata", data, default_strata_column);
   }
-  options.maxnit = arg_iterations("maxnit");
+  options.max_iterations = arg_iterations("maxnit");
   options.lambda = reg_read_lambda();
   options.ties = static_cast<tie_method>(arg_int("ties", 1, 2, 1));
 }
@@ -83,7 +83,7 @@ void read_results(const array_handle& data, cox_options& options) {
   const int fixed = options.design.terms.x_count();
   const int timed_cells = options.tcols ? options.tcols->rows * options.tcols->cols : 0;
   options.test = read_array("test", at_most(fixed));
-  fit.read_diagnostics(data, options.maxnit);
+  fit.read_diagnostics(data, options.max_iterations);
   options.curve_values = read_array("sc", timed ? exactly(fixed + timed_cells) : at_most(fixed));
   if (timed) options.timed_names = arg_value_list("tname", any_count);
 }
@@ -247,7 +247,7 @@ array_ptr cox_engine(const array_handle& data, cox_kind kind, model_mode mode) {
   const cox_cases& cases = input.cases;
   const cox_model model{input.sets, options.ties,
                         reg_blame_x_column({.x_columns = cases.columns, .constant = false})};
-  const cox_solution fit = cox_fit(model, options.lambda, options.maxnit);
+  const cox_solution fit = cox_fit(model, options.lambda, options.max_iterations);
   const estimates reported = fit.all.block(0, input.fixed_count() + input.timed_count());
 
   const scratch<value> labels = cox_labels(data, options.design, cases);

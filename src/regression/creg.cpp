@@ -23,7 +23,7 @@ namespace durvomat {
 namespace {
 
 constexpr double root_two_pi = 2.506628275;
-constexpr int least_maxnit = 2;
+constexpr int fewest_iterations = 2;
 constexpr int first_test_of_main_fit = 4;
 
 // A scale below this share of the responses' size is rounding error: the fit is exact.
@@ -37,7 +37,7 @@ struct creg_options {
   model_terms terms;
   int status;
   binary_coding coding;
-  int maxnit;
+  int max_iterations;
   bool robust;
   fit_options fit;
   selection_options selection;
@@ -50,7 +50,7 @@ creg_options read_options(const array_handle& data, model_mode mode) {
   options.status = arg_column("status", data, no_column);
   options.coding = reg_read_coding("censor");
   reg_read_noconstant(options.terms);
-  options.maxnit = arg_iterations("maxnit", least_maxnit);
+  options.max_iterations = arg_iterations("maxnit", fewest_iterations);
   options.robust = arg_switch("robust");
   if (mode == model_mode::select) {
     options.selection = reg_read_selection(data, options.terms.x_count());
@@ -59,7 +59,7 @@ creg_options read_options(const array_handle& data, model_mode mode) {
     options.fit.read_residual();
     options.fit.read_missing();
     options.fit.read_test(options.terms);
-    options.fit.read_diagnostics(data, options.maxnit);
+    options.fit.read_diagnostics(data, options.max_iterations);
   }
   arg_end();
   options.fit.check_one_result();
@@ -279,8 +279,8 @@ array_ptr creg_cmd(const array_handle& data, model_mode mode) {
   const model_terms& terms = options.terms;
   const censored_data cases = prepare(data, options);
   censored_fit fit(cases);
-  if (!fit.iterate(options.maxnit, first_test_of_main_fit)) {
-    err_raise(warning_code::no_convergence, options.maxnit);
+  if (!fit.iterate(options.max_iterations, first_test_of_main_fit)) {
+    err_raise(warning_code::no_convergence, options.max_iterations);
   }
   const estimates reported =
       estimates{fit.b(), fit.covariance(options.robust)}.block(0, terms.count());

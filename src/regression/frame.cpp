@@ -64,12 +64,14 @@ void fit_options::read_collinearity(const array_handle& array) {
   components = arg_int("ncomp", 2, array.cols + 1, components);
 }
 
-void fit_options::read_influence(int maxnit) { influence = arg_int("influence", 1, maxnit, 0); }
+void fit_options::read_influence(int max_iterations) {
+  influence = arg_int("influence", 1, max_iterations, 0);
+}
 
-void fit_options::read_diagnostics(const array_handle& array, int maxnit) {
+void fit_options::read_diagnostics(const array_handle& array, int max_iterations) {
   if (missing == missing_treatment::indicators) return;
   read_collinearity(array);
-  read_influence(maxnit);
+  read_influence(max_iterations);
 }
 
 void fit_options::check_one_result(std::string_view which) const {

@@ -54,10 +54,10 @@ struct fit_options {
   void read_test(const model_terms& terms);
   void read_confidence();
   void read_collinearity(const array_handle& array);  // and `ncomp`
-  void read_influence(int maxnit);
+  void read_influence(int max_iterations);
 
   // The last two, unless there are missing-value indicators.
-  void read_diagnostics(const array_handle& array, int maxnit);
+  void read_diagnostics(const array_handle& array, int max_iterations);
 
   // Error 55 when more than one of `residual`, `data` and `influence` is given.
   void check_one_result(std::string_view which = "residual, data and influence") const;

@@ -35,7 +35,7 @@ struct gee_options {
   bool pool;
   array_ptr pattern;
   correlation_structure structure;
-  int mdep, maxnit;
+  int mdep, max_iterations;
   binary_coding coding;
   double lambda;
   fit_options fit;
@@ -61,13 +61,13 @@ gee_options read_options(const array_handle& data, model_mode mode) {
   if (options.link == gee_family::poisson)
     options.exposure = arg_column("exposure", data, no_column);
   read_correlation(data, options);
-  options.maxnit = arg_iterations("maxnit");
+  options.max_iterations = arg_iterations("maxnit");
   if (mode == model_mode::select) {
     options.selection = reg_read_selection(data, options.terms.x_count());
   } else {
     options.fit.read_data();
     options.fit.read_residual();
-    options.fit.read_diagnostics(data, options.maxnit);
+    options.fit.read_diagnostics(data, options.max_iterations);
     options.fit.read_test(options.terms);
   }
   if (options.link == gee_family::binomial) {
@@ -236,7 +236,8 @@ array_ptr gee_cmd(const array_handle& data, model_mode mode) {
   const model_terms& terms = options.terms;
   const grouped_data cases = prepare(data, options);
   const correlation_model model = requested_correlation(options, cases);
-  const gee_fit fit = gee_solve(cases, model, {options.maxnit, options.tolerance, options.lambda});
+  const gee_fit fit =
+      gee_solve(cases, model, {options.max_iterations, options.tolerance, options.lambda});
   check_variances(terms, fit.reported);
   const scratch<value> labels = arr_column_labels(data);
   if (mode == model_mode::select) {

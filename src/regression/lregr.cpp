@@ -28,7 +28,7 @@ struct lregr_options {
   double lambda;
   int weight, group;
   binary_coding coding;
-  int maxnit;
+  int max_iterations;
   bool robust;
   fit_options fit;
   selection_options selection;
@@ -44,7 +44,7 @@ lregr_options read_options(const array_handle& data, model_mode mode) {
   options.weight = arg_column("weight", data, no_column);
   options.group = arg_column("group", data, no_column);
   options.coding = reg_read_coding("success");
-  options.maxnit = arg_iterations("maxnit");
+  options.max_iterations = arg_iterations("maxnit");
   options.robust = arg_switch("robust");
   if (mode == model_mode::select) {
     options.selection = reg_read_selection(data, options.terms.x_count());
@@ -54,7 +54,7 @@ lregr_options read_options(const array_handle& data, model_mode mode) {
     options.fit.read_test(options.terms);
     options.fit.read_confidence();
     options.fit.read_data();
-    options.fit.read_diagnostics(data, options.maxnit);
+    options.fit.read_diagnostics(data, options.max_iterations);
   }
   arg_end();
   options.fit.check_one_result();
@@ -196,7 +196,7 @@ logistic_fit fit_model(const array_handle& data, const lregr_options& options, b
   const auto maximise = [&](bool from_overall_odds) {
     const double share = cases.event_share();
     if (from_overall_odds && options.terms.constant) state.b[0] = std::log(share / (1 - share));
-    reg_maximise(state, glm_likelihood(model), policy, options.maxnit);
+    reg_maximise(state, glm_likelihood(model), policy, options.max_iterations);
     return glm_evaluate(model, state.b);
   };
 
@@ -205,7 +205,7 @@ logistic_fit fit_model(const array_handle& data, const lregr_options& options, b
   if (options.group) {
     const levels clusters = vec_levels(vec_gather(vec_arr(data, options.group), cases.rows));
     rho = discount_clusters(cases, rows, clusters);
-    rows = maximise(state.iteration <= options.maxnit);
+    rows = maximise(state.iteration <= options.max_iterations);
   }
 
   estimates all{state.b, glm_covariance(model, rows, policy.singular)};

@@ -31,7 +31,7 @@ struct odreg_options {
   std::vector<value> categories;
   int weights = 0;
   double lambda = 0;
-  int maxnit = 0;
+  int max_iterations = 0;
   bool prob = false;
   fit_options fit;
   selection_options selection;
@@ -49,7 +49,7 @@ odreg_options read_options(const array_handle& data, model_mode mode) {
   options.terms.y_column = arg_column("ycolumn", data, data.cols);
   options.weights = arg_column("weights", data, no_column);
   options.lambda = std::max(reg_read_lambda(), 0.0);
-  options.maxnit = arg_iterations("maxnit");
+  options.max_iterations = arg_iterations("maxnit");
   if (mode == model_mode::select) {
     options.selection = reg_read_selection(data, options.terms.x_count());
   } else {
@@ -60,7 +60,7 @@ odreg_options read_options(const array_handle& data, model_mode mode) {
     options.fit.read_residual();
     options.fit.read_confidence();
     options.fit.read_collinearity(data);
-    options.fit.read_influence(options.maxnit);
+    options.fit.read_influence(options.max_iterations);
     options.fit.read_test(options.terms);
   }
   arg_end();
@@ -255,7 +255,7 @@ ordinal_fit fit_model(const odreg_options& options, const ordinal_data& cases) {
   const auto model = [&](std::span<const double> b) { return evaluate(cases, cases.weights(), b); };
 
   newton_state state{.b = start_values(cases), .lambda = options.lambda};
-  reg_maximise(state, model, policy, options.maxnit);
+  reg_maximise(state, model, policy, options.max_iterations);
   const estimates all{state.b, reg_invert_information(std::move(information), policy.singular)};
   return {std::move(state), all.block(0, cases.boundaries() + options.terms.x_count())};
 }

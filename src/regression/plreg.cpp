@@ -30,7 +30,7 @@ struct plreg_options {
   model_terms terms;
   std::vector<int> equal;
   double lambda;
-  int weight, maxnit;
+  int weight, max_iterations;
   value omit;
   fit_options fit;
 };
@@ -45,7 +45,7 @@ plreg_options read_options(const array_handle& data) {
   options.weight = arg_column("weight", data, no_column);
   options.fit.read_missing(options.equal.empty() ? missing_treatment::indicators
                                                  : missing_treatment::column_means);
-  options.maxnit = arg_iterations("maxnit");
+  options.max_iterations = arg_iterations("maxnit");
   options.fit.read_confidence();
   options.fit.read_data();
   options.fit.read_residual();
@@ -256,7 +256,7 @@ polytomous_fit fit_model(const plreg_options& options, const polytomous_data& ca
   const newton_policy policy = polytomous_policy(cases);
   const auto model = [&](std::span<const double> b) { return evaluate(cases, b); };
   newton_state state{.b = start_values(cases, options.terms.constant), .lambda = options.lambda};
-  reg_maximise(state, model, policy, options.maxnit);
+  reg_maximise(state, model, policy, options.max_iterations);
 
   const estimates all{state.b, reg_invert_information(state.accepted.information, policy.singular)};
   std::vector<int> reported;

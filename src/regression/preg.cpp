@@ -26,7 +26,7 @@ constexpr double hopeless_overshoot = 1e13;
 struct preg_options {
   model_terms terms;
   int exposure;
-  int maxnit;
+  int max_iterations;
   double lambda;
   bool robust;
   fit_options fit;
@@ -39,7 +39,7 @@ preg_options read_options(const array_handle& data, model_mode mode) {
   options.terms = reg_read_terms(data, data.cols - 1);
   options.exposure = arg_column("exposure", data, no_column);
   reg_read_noconstant(options.terms);
-  options.maxnit = arg_iterations("maxnit", fewest_iterations);
+  options.max_iterations = arg_iterations("maxnit", fewest_iterations);
   options.lambda = reg_read_lambda();
   options.robust = arg_switch("robust");
   if (mode == model_mode::select) {
@@ -50,7 +50,7 @@ preg_options read_options(const array_handle& data, model_mode mode) {
     options.fit.read_residual();
     options.fit.read_missing();
     options.fit.read_test(options.terms);
-    options.fit.read_diagnostics(data, options.maxnit);
+    options.fit.read_diagnostics(data, options.max_iterations);
   }
   arg_end();
   options.fit.check_one_result();
@@ -131,7 +131,7 @@ poisson_fit fit_model(const preg_options& options, const count_data& cases, cons
   }
   newton_policy policy = poisson_policy();
   policy.worst_first_step = hopeless_overshoot;  // not in a refit, which may have only one step
-  reg_maximise(state, glm_likelihood(model), policy, options.maxnit);
+  reg_maximise(state, glm_likelihood(model), policy, options.max_iterations);
   glm_rows rows = glm_evaluate(model, state.b);
   estimates all{state.b, glm_covariance(model, rows)};
   if (options.robust) all.covariance = reg_sandwich(all.covariance, cases.x, rows.residuals);

@@ -191,7 +191,7 @@ double variance_of_mean(const arma_model& model, int n) {
   return sum / n;
 }
 
-// ---- Results.
+// ---- The results.
 
 table coefficient_table(const working_series& series, const arma_fit& fit,
                         const arma_options& options) {

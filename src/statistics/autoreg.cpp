@@ -20,7 +20,7 @@ constexpr double least_unexplained_share = 1e-10;
 struct autoreg_options {
   int column;
   std::vector<int> lags;
-  bool return_table, return_residuals;
+  bool return_data, return_residuals;
   double delta;
 };
 
@@ -28,7 +28,7 @@ autoreg_options read_options(const array_handle& data) {
   autoreg_options options{
       .column = arg_column("column", data, 1),
       .lags = arg_int_list("lags", at_most(data.rows - 1), 1, data.rows - 1, {1}),
-      .return_table = arg_switch("data"),
+      .return_data = arg_switch("data"),
       .return_residuals = arg_switch("residual"),
       .delta = arg_real("delta", cmd_settings.tolerance),
   };
@@ -213,8 +213,8 @@ array_ptr autoreg_cmd(const array_handle& data) {
     return nullptr;
   }
 
-  const table result = autoreg_table(*model, options.return_table);
-  if (options.return_table) return result.body();
+  const table result = autoreg_table(*model, options.return_data);
+  if (options.return_data) return result.body();
   out_title("Time series on " + arr_label_text(arr_column_labels(data), options.column));
   result.print();
   return options.return_residuals ? autoreg_residuals(series, data.rows, *model) : nullptr;

@@ -25,7 +25,7 @@ struct canonical_options {
   bool given_matrix = false;
   std::vector<int> x_columns, y_columns;
   bool show_correlations = false;
-  bool return_table = false;
+  bool return_data = false;
   bool return_scores = false;
   int variates = 0;
   int size = 0;
@@ -37,9 +37,9 @@ canonical_options read_options(const array_handle& data) {
       .x_columns = arg_int_list("xcolumn", any_count, 1, data.cols),
       .y_columns = arg_int_list("ycolumn", any_count, 1, data.cols),
       .show_correlations = arg_switch("corr"),
-      .return_table = arg_switch("data"),
+      .return_data = arg_switch("data"),
   };
-  options.return_scores = !options.return_table && arg_switch("score") && !options.given_matrix;
+  options.return_scores = !options.return_data && arg_switch("score") && !options.given_matrix;
   const int pairs = static_cast<int>(std::min(options.x_columns.size(), options.y_columns.size()));
   options.variates = arg_int("nvar", 1, pairs, pairs);
   if (options.given_matrix) options.size = arg_int("size", pairs + 1, max_columns, 0);
@@ -163,7 +163,7 @@ array_ptr canonical_cmd(const array_handle& data) {
     }
   }
 
-  if (options.return_table) return result.to_array();
+  if (options.return_data) return result.to_array();
   out_title(options.show_correlations ? "Correlations of variables with canonical variates"
                                       : "Canonical variable loadings");
   result.print();

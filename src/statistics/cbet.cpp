@@ -51,7 +51,7 @@ cbet_options read_options() {
   return options;
 }
 
-// ---- The table
+// ---- The table.
 
 struct fourfold {
   int a, b, c, d;  // row by row
@@ -91,7 +91,7 @@ bool is_large(const fourfold& t) {
   return !std::ranges::equal(cells, bounds, std::ranges::less_equal{});
 }
 
-// ---- The exact test
+// ---- The exact test.
 
 // ln 0!, ln 1!, ..., ln n!
 scratch<double> log_factorials(int n) {
@@ -169,7 +169,7 @@ chi_squared_test cbet_upton_chi2(const fourfold& t) {
           1};
 }
 
-// ---- Presenting
+// ---- The results.
 
 std::string prior_text(const fourfold& t, const cbet_options& options) {
   if (options.knowledge == prior::none) return "without prior info., ";

@@ -16,11 +16,11 @@ constexpr int usual_lags = 70;
 constexpr int usual_cross_lags = 30;  // on either side
 constexpr int least_plot_size = 5, greatest_plot_size = 10000;
 
-enum class function { acf = 0, pacf = 1, acf_and_pacf = 2, ccf = 3 };
+enum class function_kind { acf = 0, pacf = 1, acf_and_pacf = 2, ccf = 3 };
 
 struct cf_options {
   std::vector<int> columns;
-  function wanted;
+  function_kind wanted;
   int first_lag, last_lag;
   bool return_data;
   bool small_sample_factor;
@@ -37,13 +37,13 @@ std::optional<value_range> read_plot_range() {
 
 // A last lag of 0 asks for the usual number.
 void settle_lags(cf_options& options, int rows) {
-  if (options.wanted == function::ccf) {
+  if (options.wanted == function_kind::ccf) {
     if (options.first_lag > 1) err_raise(error_code::qualifier_value, "minlag");
     if (options.last_lag == 0) options.last_lag = std::min(usual_cross_lags, rows - 1);
     options.first_lag = -options.last_lag;
     return;
   }
-  if (options.wanted != function::acf) options.first_lag = 1;
+  if (options.wanted != function_kind::acf) options.first_lag = 1;
   if (options.last_lag == 0) {
     options.last_lag = options.first_lag + std::min(usual_lags, rows - 1) - 1;
   }
@@ -53,7 +53,7 @@ void settle_lags(cf_options& options, int rows) {
 cf_options read_options(const array_handle& data) {
   cf_options options{
       .columns = arg_columns("column", data),
-      .wanted = arg_enum("partial", function::ccf),
+      .wanted = arg_enum("partial", function_kind::ccf),
       .first_lag = arg_int("minlag", 1, data.rows - 1, 1),
       .last_lag = arg_int("maxlag", 0, data.rows - 1, 0),
       .return_data = arg_switch("data"),
@@ -120,10 +120,10 @@ void add_autocorrelations(const array_handle& data, int column, const cf_options
 
   const double two_standard_errors = 2 / std::sqrt(x.n);  // of white noise
   output.show_lags_below(x.n);
-  if (options.wanted != function::pacf) {
+  if (options.wanted != function_kind::pacf) {
     output.add("acf   " + output.label(column), r, varies, two_standard_errors);
   }
-  if (options.wanted != function::acf) {
+  if (options.wanted != function_kind::acf) {
     output.add("pacf   " + output.label(column), cf_partial_autocorrelations(r), varies,
                two_standard_errors);
   }
@@ -147,7 +147,7 @@ array_ptr cf_cmd(const array_handle& data) {
   require_two_rows(data);
   const cf_options options = read_options(data);
   function_output output(data, options);
-  if (options.wanted == function::ccf) {
+  if (options.wanted == function_kind::ccf) {
     add_cross_correlations(data, options, output);
   } else {
     for (const int column : options.columns) add_autocorrelations(data, column, options, output);

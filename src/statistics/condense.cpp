@@ -18,7 +18,7 @@
 namespace durvomat {
 namespace {
 
-// ---- The statistics
+// ---- The statistics.
 
 // The values that are not missing, of one x column at one level.
 using sample = scratch<value>;
@@ -66,7 +66,7 @@ constexpr auto statistics = std::to_array<statistic>({
     {"Sum", of_numbers<vec_sum>},
 });
 
-// ---- Options
+// ---- The qualifiers.
 
 constexpr int narrowest_line = 11, widest_line = 132;
 
@@ -84,21 +84,23 @@ struct condense_options {
 };
 
 condense_options read_options(const array_handle& data) {
-  condense_options o{};
-  o.y_columns = arg_int_list("ycolumn", at_most(data.cols), 1, data.cols, {1});
-  o.given_levels = arg_value_list("ylabel", any_count);
-  o.x_columns = arg_int_list("xcolumns", at_most(data.cols), 1, data.cols);
-  o.order = arg_enum("sort", margin_order::ascending);
-  o.line_width = arg_int("width", narrowest_line, widest_line,
-                         o.lists_frequencies() ? cmd_page_width : cmd_settings.line_width);
-  o.type = statistics[o.lists_frequencies() ? 0 : arg_int("type", 0, statistics.size() - 1, 0)];
-  o.return_data = arg_switch("data");
-  o.by = arg_column("by", data, no_column);
+  condense_options options{};
+  options.y_columns = arg_int_list("ycolumn", at_most(data.cols), 1, data.cols, {1});
+  options.given_levels = arg_value_list("ylabel", any_count);
+  options.x_columns = arg_int_list("xcolumns", at_most(data.cols), 1, data.cols);
+  options.order = arg_enum("sort", margin_order::ascending);
+  options.line_width =
+      arg_int("width", narrowest_line, widest_line,
+              options.lists_frequencies() ? cmd_page_width : cmd_settings.line_width);
+  options.type =
+      statistics[options.lists_frequencies() ? 0 : arg_int("type", 0, statistics.size() - 1, 0)];
+  options.return_data = arg_switch("data");
+  options.by = arg_column("by", data, no_column);
   arg_end();
-  return o;
+  return options;
 }
 
-// ---- Levels
+// ---- Levels.
 
 // A y column with its levels, which come from all rows and so are the same in every group.
 struct classifier {
@@ -126,7 +128,7 @@ scratch<int> level_counts(const row_group& group, const classifier& y) {
   return counts;
 }
 
-// ---- Frequency lists
+// ---- Frequency lists.
 
 struct frequency_list {
   scratch<value> levels;
@@ -211,7 +213,7 @@ array_ptr frequencies(const row_group& group, const classifier& y, std::span<con
   return nullptr;
 }
 
-// ---- Condensed tables
+// ---- Condensed tables.
 
 scratch<sample> samples_by_level(const row_group& group, const classifier& y, int x_column) {
   const scratch<value> cells = group.column(x_column);

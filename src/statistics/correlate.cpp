@@ -19,7 +19,7 @@ namespace durvomat {
 namespace {
 
 enum class coefficient { pearson = 0, spearman = 1, kendall = 2 };
-enum class upper_triangle { coefficients = 0, counts = 1, pvalues = 2 };
+enum class upper_triangle { coefficients = 0, counts = 1, p_values = 2 };
 
 constexpr std::string_view titles[] = {"Pearson's Correlation", "Spearman's Rho Correlation",
                                        "Kendall's Tau Correlation"};
@@ -36,7 +36,7 @@ correlate_options read_options(const array_handle& data) {
   correlate_options options{
       .kind = coefficient{arg_int("test", 1, 2, 0)},
       .columns = arg_columns("column", data),
-      .upper = arg_enum("p", upper_triangle::pvalues),
+      .upper = arg_enum("p", upper_triangle::p_values),
       .return_data = arg_switch("data"),
       .by = arg_column("by", data, no_column),
   };
@@ -53,7 +53,7 @@ struct correlation {
 // ---- Pearson and Spearman.
 
 // Pearson: F = r^2 (n - 2) / (1 - r^2) on 1 and n - 2 df. Spearman: z = r sqrt(n - 1).
-value product_moment_pvalue(const pair_moments_record& m, coefficient kind) {
+value product_moment_p_value(const pair_moments_record& m, coefficient kind) {
   if (m.ss_x == 0 || m.ss_y == 0) return val_missing_value;
   if (kind == coefficient::spearman) return prb_z_two_sided(m.r * std::sqrt(m.n - 1));
   if (m.n <= 2) return val_missing_value;
@@ -158,9 +158,9 @@ matrix correlation_matrix(const matrix& columns, const correlate_options& option
     const correlation c =
         options.kind == coefficient::kendall
             ? correlate_kendall_tau(complete_pairs(columns.col(i), columns.col(j)))
-            : correlation{m.r, m.n, product_moment_pvalue(m, options.kind)};
+            : correlation{m.r, m.n, product_moment_p_value(m, options.kind)};
     result(i, j) = c.r;
-    result(j, i) = options.upper == upper_triangle::pvalues  ? c.p
+    result(j, i) = options.upper == upper_triangle::p_values ? c.p
                    : options.upper == upper_triangle::counts ? c.pairs
                                                              : c.r;
   });

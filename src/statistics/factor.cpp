@@ -147,7 +147,7 @@ rotated_factors rotate_and_print(const variable_rows& rows, const matrix& unrota
   return rotated;
 }
 
-// ---- Results.
+// ---- The results.
 
 // R - L L' - Psi, which no rotation changes.
 matrix residuals(matrix dispersion, const factor_solution& solution) {

@@ -307,7 +307,7 @@ double hazard(const curve_point& point) {
   return point.failures / point.at_risk / (point.next_time - point.time);
 }
 
-// ---- Results.
+// ---- The results.
 
 table summary_table(const std::vector<group_curve>& curves, double confidence) {
   const double critical = prb_chi2_quantile(1 - confidence, 1, prb_lgamma(0.5));

@@ -38,7 +38,7 @@ ks_options read_options(const array_handle& data) {
 
 // Kolmogorov's limit for z = sqrt(n) D: 2 (exp(-2 z^2) - exp(-8 z^2) + exp(-18 z^2) - ...). The
 // series fails to settle only for a z so small that the answer is 1.
-double limiting_pvalue(double z) {
+double limiting_p_value(double z) {
   constexpr int max_terms = 100;
   constexpr double of_previous = 0.001, of_sum = 1e-8;
   double sum = 0, previous = 0;
@@ -61,7 +61,7 @@ double power_over_factorial(double x, int k) {
 // Durbin's (1968) recursion, with t = n D: P(D_n < D) = q(n) n! / n^n, where q(i) is i^i / i! less
 // the paths that cross a boundary while i <= 2 floor(t), and after that
 // q(i) = sum over j <= 2t of (-1)^(j - 1) (2t - j)^j / j! q(i - j).
-double exact_pvalue(int n, double distance) {
+double exact_p_value(int n, double distance) {
   if (distance >= 1) return 0;
   const double t = n * distance;
   if (2 * t < 1) return 1;
@@ -87,7 +87,7 @@ double exact_pvalue(int n, double distance) {
 test_result ks_one_sample(std::span<const double> sorted) {
   const int n = static_cast<int>(sorted.size());
   const double d = uniform_distance(sorted);
-  return {d, n <= largest_exact_sample ? exact_pvalue(n, d) : limiting_pvalue(std::sqrt(n) * d)};
+  return {d, n <= largest_exact_sample ? exact_p_value(n, d) : limiting_p_value(std::sqrt(n) * d)};
 }
 
 // The distribution functions are compared only after all values equal to the smallest have been
@@ -102,7 +102,7 @@ test_result ks_two_sample(std::span<const double> a, std::span<const double> b) 
     while (j < nb && b[j] == smallest) ++j;
     d = std::max(d, std::abs(i / na - j / nb));
   }
-  return {d, limiting_pvalue(std::sqrt(na * nb / (na + nb)) * d)};
+  return {d, limiting_p_value(std::sqrt(na * nb / (na + nb)) * d)};
 }
 
 }  // namespace

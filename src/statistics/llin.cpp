@@ -16,7 +16,7 @@
 namespace durvomat {
 namespace {
 
-// ---- Options
+// ---- The qualifiers.
 
 constexpr int fewest_iterations = 20;
 
@@ -83,28 +83,29 @@ llin_options read_options(const array_handle& data) {
   std::vector<int> all_but_first = one_to(data.cols);
   std::erase(all_but_first, 1);
 
-  llin_options o{};
-  o.factor_columns = arg_int_list("xcolumn", any_count, 1, data.cols, all_but_first);
-  if (o.factors() < 2) err_raise(error_code::general, "Number of variables must be greater than 1");
-  o.count_column = arg_column("ycolumn", data, 1);
-  o.order = arg_int("order", 0, o.factors(), 1);
+  llin_options options{};
+  options.factor_columns = arg_int_list("xcolumn", any_count, 1, data.cols, all_but_first);
+  if (options.factors() < 2)
+    err_raise(error_code::general, "Number of variables must be greater than 1");
+  options.count_column = arg_column("ycolumn", data, 1);
+  options.order = arg_int("order", 0, options.factors(), 1);
   array_ptr inter = arg_array("inter");
   if (!inter) inter = arr_empty();
-  if (o.order == 0 && inter->rows == 0) {
+  if (options.order == 0 && inter->rows == 0) {
     err_raise(error_code::must_specify, "at least 1 interaction if order = 0");
   }
-  o.times_total = arg_int("mprb", 1, o.factors(), 0) != 0;
-  o.max_iterations = arg_iterations("maxiter", fewest_iterations);
-  o.return_residuals = arg_flag("res");
-  o.return_effects = arg_flag("data");
-  o.tolerance = arg_real("delta", cmd_settings.tolerance);
+  options.times_total = arg_int("mprb", 1, options.factors(), 0) != 0;
+  options.max_iterations = arg_iterations("maxiter", fewest_iterations);
+  options.return_residuals = arg_flag("res");
+  options.return_effects = arg_flag("data");
+  options.tolerance = arg_real("delta", cmd_settings.tolerance);
   arg_end();
-  o.interactions = read_interactions(*inter, o);
-  o.widest_term = std::max(o.order, inter->cols);
-  return o;
+  options.interactions = read_interactions(*inter, options);
+  options.widest_term = std::max(options.order, inter->cols);
+  return options;
 }
 
-// ---- Effects
+// ---- Effects.
 
 // A term at one combination of its factors' levels.
 struct effect {
@@ -149,7 +150,7 @@ void estimate(effect& e, const llin_estimates& fit, double scale) {
   e.p = prb_normal_upper(std::abs(e.u / e.se));
 }
 
-// ---- Presenting
+// ---- The results.
 
 // "2-4": the columns of the factors. A main effect shows its column's label at its first level.
 cell variables_cell(const effect& e, std::span<const value> labels, const llin_options& options) {

@@ -21,7 +21,7 @@ struct problem {
 };
 
 // The model at one vector of parameters.
-struct point {
+struct model_point {
   scratch<double> parameters;
   scratch<double> fitted;
   double shift = 0;  // of the logarithms, which brought the fitted values to the total
@@ -80,15 +80,16 @@ scratch<double> shifted_exponentials(std::span<double> logs, double shift, stage
 }
 
 // Equal fitted values. They alone have the raw total, short of what was added to the counts.
-point starting_point(const problem& p) {
+model_point starting_point(const problem& p) {
   const scratch<double> logs(p.counts.size(), p.offset), fitted(logs.size(), std::exp(p.offset));
   return {.parameters = scratch<double>(p.design.cols()),
           .fitted = fitted,
           .deviance = llin_deviance(p.counts, logs) + 2 * (p.total - vec_sum(fitted))};
 }
 
-point moved(const problem& p, const point& from, std::span<const double> direction, double step) {
-  point to{from.parameters};
+model_point moved(const problem& p, const model_point& from, std::span<const double> direction,
+                  double step) {
+  model_point to{from.parameters};
   vec_add_scaled(to.parameters, step, direction);
   scratch<double> logs = arr_mul_vec(p.design, to.parameters);
   const double unscaled_total = vec_sum(shifted_exponentials(logs, p.offset, stage::unscaled));
@@ -99,7 +100,7 @@ point moved(const problem& p, const point& from, std::span<const double> directi
 }
 
 // V X' (y - m).
-scratch<double> newton_direction(const problem& p, const point& at) {
+scratch<double> newton_direction(const problem& p, const model_point& at) {
   scratch<double> residuals = p.counts;
   vec_add_scaled(residuals, -1, at.fitted);
   return arr_mul_vec(llin_covariance(p.design, at.fitted), arr_tmul_vec(p.design, residuals));
@@ -107,7 +108,7 @@ scratch<double> newton_direction(const problem& p, const point& at) {
 
 // The vertex of the parabola through the deviances at 0, at a quarter step, and at twice or half
 // that; at most a whole step.
-double step_length(const problem& p, const point& from, std::span<const double> direction) {
+double step_length(const problem& p, const model_point& from, std::span<const double> direction) {
   constexpr double s1 = 0.25;
   const double rise1 = moved(p, from, direction, s1).deviance - from.deviance;
   const double s2 = rise1 <= 0 ? 2 * s1 : s1 / 2;
@@ -124,11 +125,11 @@ bool has_settled(std::span<const double> before, std::span<const double> after, 
 }
 
 // Returns the number of iterations.
-int llin_iterate(const problem& p, point& current, int max_iterations, double tolerance) {
+int llin_iterate(const problem& p, model_point& current, int max_iterations, double tolerance) {
   for (int iteration = 1;; ++iteration) {
     err_check_interrupt();
     const scratch<double> direction = newton_direction(p, current);
-    const point previous =
+    const model_point previous =
         std::exchange(current, moved(p, current, direction, step_length(p, current, direction)));
     if (iteration >= max_iterations) {
       err_raise(warning_code::no_convergence, max_iterations);
@@ -151,7 +152,7 @@ llin_estimates llin_fit(std::span<const double> counts, const matrix& design, in
             std::log(raw_total / cells)};
   for (double& count : p.counts) count += added;
 
-  point best = starting_point(p);
+  model_point best = starting_point(p);
   const int iterations = llin_iterate(p, best, max_iterations, tolerance);
   return {.added = added,
           .adjusted_total = p.total,

@@ -91,7 +91,7 @@ comparison compare_columns(const array_handle& data, const mcomp_options& option
 }
 
 // Missing without any error variance.
-value pair_pvalue(const comparison& c, int i, int j) {
+value pair_p_value(const comparison& c, int i, int j) {
   if (c.sd == 0) return val_missing_value;
   const double t = std::abs(c.difference(i, j)) / c.scale(i, j);
   const int df = c.count() - 1;
@@ -128,7 +128,7 @@ int reach_by_pairs(const comparison& c, int i) {
   const auto alike = [&](int j) {
     if (c.sd == 0) return c.samples[i].rank == c.samples[j].rank;
     if (c.how == method::tukey && range_surely_differs(c, i, j, c.count())) return false;
-    return pair_pvalue(c, i, j) > c.alpha;
+    return pair_p_value(c, i, j) > c.alpha;
   };
   int last = i;
   while (last + 1 < c.count() && alike(last + 1)) ++last;
@@ -182,7 +182,7 @@ void add_pairs(table& result, const comparison& c, shown what, std::span<const v
     for (int j = i + 1; j < c.count(); ++j) {
       if (what == shown::differences) {
         put(i, j, c.difference(i, j));
-        put(j, i, pair_pvalue(c, i, j));
+        put(j, i, pair_p_value(c, i, j));
       } else if (val_is_number(critical)) {
         put(i, j, c.difference(i, j) + critical * c.scale(i, j));
         put(j, i, c.difference(i, j) - critical * c.scale(i, j));

@@ -77,7 +77,7 @@ scratch<double> sw_coefficients(int n) {
 }
 
 // (1 - W)^lambda is nearly normal; lambda, its mean and its deviation are fitted in log n.
-double sw_pvalue_by_power(double w, int n) {
+double sw_p_value_by_power(double w, int n) {
   const auto upper_tail = [w](double lambda, double log_mean, double log_sd) {
     return prb_normal_upper((std::pow(1 - w, lambda) - std::exp(log_mean)) / std::exp(log_sd));
   };
@@ -96,7 +96,7 @@ double sw_pvalue_by_power(double w, int n) {
 }
 
 // The exact distribution for three numbers: 6 / pi (asin(sqrt(W)) - pi / 3).
-double sw_pvalue_of_three(double w) {
+double sw_p_value_of_three(double w) {
   return std::clamp(6 / std::numbers::pi * std::asin(std::sqrt(w)) - 2, 0.0, 1.0);
 }
 
@@ -115,11 +115,11 @@ double sw_logit_of_three(double u, int n) {
   return std::exp(polynomial(v, {-5.991908, 21.04575, -24.58061, 13.78661, -2.835295}));
 }
 
-double sw_pvalue(double w, double least_w, int n) {
+double sw_p_value(double w, double least_w, int n) {
   if (w >= 1) return 1;
-  if (n > sw_largest_tabulated) return sw_pvalue_by_power(w, n);
+  if (n > sw_largest_tabulated) return sw_p_value_by_power(w, n);
   if (w <= least_w) return 0;
-  if (n == 3) return sw_pvalue_of_three(w);
+  if (n == 3) return sw_p_value_of_three(w);
 
   constexpr double fitted_from[] = {-3.8, -3.0, -1.0}, fitted_to[] = {8.6, 5.8, 5.4};
   constexpr double least_w_of_three = 0.75;
@@ -127,13 +127,13 @@ double sw_pvalue(double w, double least_w, int n) {
   if (u < fitted_from[n - 4]) return 0;
   if (u > fitted_to[n - 4]) return 1;
   const double odds = std::exp(sw_logit_of_three(u, n));
-  return sw_pvalue_of_three((odds + least_w_of_three) / (1 + odds));
+  return sw_p_value_of_three((odds + least_w_of_three) / (1 + odds));
 }
 
 // ---- Lilliefors.
 
 // The approximation of Dallal and Wilkinson (1986), which scales a larger sample down to 100.
-double lilliefors_pvalue(double distance, int size) {
+double lilliefors_p_value(double distance, int size) {
   constexpr double largest_fitted = 100;
   const double n = std::min<double>(size, largest_fitted);
   const double z = distance * std::pow(size / n, 0.49) * std::sqrt(n + 2.78019);
@@ -176,7 +176,7 @@ test_result shapiro_wilk_test(std::span<const double> sorted) {
   double sum = 0;
   for (int i = 0; i < m.n / 2; ++i) sum += a[i] * (sorted[m.n - 1 - i] - sorted[i]);
   const double w = std::min(1.0, sum * sum / m.ss);
-  return {w, sw_pvalue(w, a[0] * a[0] * m.n / (m.n - 1), m.n)};
+  return {w, sw_p_value(w, a[0] * a[0] * m.n / (m.n - 1), m.n)};
 }
 
 test_result lilliefors_test(std::span<const double> sorted) {
@@ -187,7 +187,7 @@ test_result lilliefors_test(std::span<const double> sorted) {
   std::ranges::transform(sorted, probabilities.begin(),
                          [&](double x) { return 1 - prb_normal_upper((x - m.mean) / sd); });
   const double distance = uniform_distance(probabilities);
-  return {distance, lilliefors_pvalue(distance, m.n)};
+  return {distance, lilliefors_p_value(distance, m.n)};
 }
 
 test_result k_squared_test(double skewness, double kurtosis, int size) {

@@ -31,7 +31,7 @@ scratch<value> normal_scores(scratch<value> column) {
 }
 
 // For a normal sample -log10(n (1 - r)) is nearly normal, and a poor fit makes it small.
-value normality_pvalue(const scratch<value>& column) {
+value normality_p_value(const scratch<value>& column) {
   const pair_moments_record m = sta_pair_moments(column, normal_scores(column));
   if (m.n < 3 || m.ss_x == 0) return val_missing_value;
   if (m.r >= 1) return 1;
@@ -44,13 +44,13 @@ value normality_pvalue(const scratch<value>& column) {
 }  // namespace
 
 array_ptr nscore_cmd(const array_handle& data) {
-  const bool pvalues = arg_switch("pvalue");
+  const bool p_values = arg_switch("pvalue");
   arg_end();
 
-  array_ptr result = arr_new(pvalues ? 1 : data.rows, data.cols);
+  array_ptr result = arr_new(p_values ? 1 : data.rows, data.cols);
   for (int j = 1; j <= data.cols; ++j) {
-    if (pvalues) {
-      arr_put(*result, 1, j, normality_pvalue(arr_column(data, j)));
+    if (p_values) {
+      arr_put(*result, 1, j, normality_p_value(arr_column(data, j)));
     } else {
       vec_write(vec_arr(*result, j), 1, normal_scores(arr_column(data, j)));
     }

@@ -16,14 +16,14 @@ constexpr int fewest_numbers = 3;
 struct percentile_options {
   std::vector<int> columns;
   std::vector<double> percents;
-  bool figures_only;
+  bool return_data;
 };
 
 percentile_options read_options(const array_handle& data) {
   percentile_options options{
       .columns = arg_columns("columns", data),
       .percents = arg_real_list("percentiles", any_count),
-      .figures_only = arg_switch("data"),
+      .return_data = arg_switch("data"),
   };
   arg_end();
   if (options.percents.empty()) err_raise(error_code::must_specify, "percentiles");
@@ -42,7 +42,7 @@ double percentile(std::span<const double> sorted, double percent) {
 array_ptr percentile_cmd(const array_handle& data) {
   const percentile_options options = read_options(data);
   const scratch<value> labels = arr_column_labels(data);
-  const bool with_labels = !labels.empty() && !options.figures_only;
+  const bool with_labels = !labels.empty() && !options.return_data;
 
   table result = table::blank(0, with_labels + static_cast<int>(options.percents.size()));
   for (const int j : options.columns) {

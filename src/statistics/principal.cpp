@@ -20,7 +20,7 @@ struct principal_options {
   bool covariances = false;
   int size = 0;
   bool unit_variance = false;
-  bool return_table = false;
+  bool return_data = false;
   bool return_scores = false;
   bool test_roots = false;
   std::optional<double> percent;  // of the variance, which the components must exceed
@@ -37,8 +37,8 @@ principal_options read_options(const array_handle& data) {
     options.covariances = arg_switch("method");
   }
   options.unit_variance = arg_switch("standard");
-  options.return_table = arg_switch("data");
-  options.return_scores = !options.return_table && arg_switch("score") && !options.given_matrix;
+  options.return_data = arg_switch("data");
+  options.return_scores = !options.return_data && arg_switch("score") && !options.given_matrix;
   options.test_roots = arg_switch("p");
   if (const double percent = arg_real("var", 0); percent > 0 && percent < 100) {
     options.percent = percent;
@@ -125,7 +125,7 @@ array_ptr principal_cmd(const array_handle& data) {
                 equal_roots_p_values(components.values, variables.size, options.covariances));
   }
 
-  if (options.return_table) return result.to_array();
+  if (options.return_data) return result.to_array();
   out_putline();
   result.print();
   if (!options.return_scores) return nullptr;

@@ -20,7 +20,7 @@
 namespace durvomat {
 namespace {
 
-// ---- Options
+// ---- The qualifiers.
 
 enum class percent_of { nothing = 0, grand_total = 1, row = 2, column = 3 };
 enum class table_test { none, chi_squared, exact };
@@ -73,31 +73,33 @@ table_test read_test() {
 
 tabulate_options read_options(const array_handle& data) {
   if (data.cols < 2) err_raise(error_code::insufficient_rows);
-  tabulate_options o{};
-  o.y.columns = arg_int_list("ycolumns", any_count, 1, data.cols, {1});
-  o.x.columns = arg_int_list("xcolumns", any_count, 1, data.cols, {2});
-  pair_columns(o.x.columns, o.y.columns, "x,y column not matched");
-  o.sort = sort_modes[arg_int("sort", 0, sort_modes.size() - 1, 0)];
-  o.by = arg_column("by", data, no_column);
-  if (std::ranges::count(o.y.columns, o.by) + std::ranges::count(o.x.columns, o.by) > 0) {
+  tabulate_options options{};
+  options.y.columns = arg_int_list("ycolumns", any_count, 1, data.cols, {1});
+  options.x.columns = arg_int_list("xcolumns", any_count, 1, data.cols, {2});
+  pair_columns(options.x.columns, options.y.columns, "x,y column not matched");
+  options.sort = sort_modes[arg_int("sort", 0, sort_modes.size() - 1, 0)];
+  options.by = arg_column("by", data, no_column);
+  if (std::ranges::count(options.y.columns, options.by) +
+          std::ranges::count(options.x.columns, options.by) >
+      0) {
     err_raise(error_code::qualifier_value, "by column cannot be within x or y column");
   }
-  o.weight = arg_column("weight", data, no_column);
-  if (o.by != no_column) o.group_values = arg_value_list("blabel", any_count);
-  o.return_data = arg_switch("data");
-  o.y.given_levels = arg_value_list("ylabel", any_count);
-  o.x.given_levels = arg_value_list("xlabel", any_count);
-  o.y.class_width = arg_real("ygroup", 0);
-  o.x.class_width = arg_real("xgroup", 0);
-  o.percent = arg_enum("percent", percent_of::column);
-  o.line_width = arg_int("width", narrowest_line, widest_line, cmd_settings.line_width);
-  o.test = read_test();
-  o.title = arg_text("title");
+  options.weight = arg_column("weight", data, no_column);
+  if (options.by != no_column) options.group_values = arg_value_list("blabel", any_count);
+  options.return_data = arg_switch("data");
+  options.y.given_levels = arg_value_list("ylabel", any_count);
+  options.x.given_levels = arg_value_list("xlabel", any_count);
+  options.y.class_width = arg_real("ygroup", 0);
+  options.x.class_width = arg_real("xgroup", 0);
+  options.percent = arg_enum("percent", percent_of::column);
+  options.line_width = arg_int("width", narrowest_line, widest_line, cmd_settings.line_width);
+  options.test = read_test();
+  options.title = arg_text("title");
   arg_end();
-  return o;
+  return options;
 }
 
-// ---- Counting
+// ---- Counting.
 
 // The groups of `by`; or one for each value of `blabel`, even if it has no rows.
 scratch<row_group> chosen_groups(const array_handle& data, const tabulate_options& options) {
@@ -222,7 +224,7 @@ test_report run_test(const two_way_table& t, table_test test) {
               ", p-value:" + val_format(chi.p())};
 }
 
-// ---- Presenting
+// ---- The results.
 
 // The totals that serve as 100% stay counts. A percentage of a total of 0 is missing.
 void tabulate_percentages(two_way_table& t, percent_of base) {

@@ -135,7 +135,7 @@ value f_ratio(variation effect, variation error) {
   return val_number_or_missing(effect.mean_square() / error.mean_square());
 }
 
-value f_pvalue(variation effect, variation error) {
+value f_p_value(variation effect, variation error) {
   return prb_f_upper(effect.df, error.df, f_ratio(effect, error));
 }
 
@@ -171,7 +171,7 @@ std::string given(std::string effect, std::string_view others) {
 table twoway_table(const analysis& a, const decomposition& d) {
   table result({"Effect", "Sum of Sq", "df", "MS", "p-value"});
   const auto add = [&](const std::string& name, variation effect, variation error) {
-    result.add_row({name, effect.ss, effect.df, effect.mean_square(), f_pvalue(effect, error)});
+    result.add_row({name, effect.ss, effect.df, effect.mean_square(), f_p_value(effect, error)});
   };
   if (a.model == anova_model::columns) {
     add("Column", d.columns(), d.within_columns);
@@ -217,7 +217,7 @@ std::string figure_field(double figure, int width = 10, int max_length = 10) {
 void print_mixed_model(const decomposition& d) {
   const auto print = [error = d.beyond_additive()](const std::string& name, variation effect) {
     out_putline(name + figure_field(f_ratio(effect, error), 10, 9) +
-                "p-value:" + figure_field(f_pvalue(effect, error), 6, 5));
+                "p-value:" + figure_field(f_p_value(effect, error), 6, 5));
   };
   out_putline();
   print("Row/Inter    :", d.rows());

@@ -17,7 +17,7 @@ constexpr int major_version = 5, minor_version = 3;
 constexpr std::string_view magic = "53";
 constexpr std::string_view magic_without_labels = "50";
 
-// ---- Writing
+// ---- Writing.
 
 void write_text(file& out, std::string_view text) {
   fio_write(out, static_cast<std::int16_t>(text.size()));
