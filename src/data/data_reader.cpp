@@ -155,8 +155,9 @@ void dat_read_fixed_line(record_reader& record, const field_spec& spec, std::str
   for (const field_item& item : spec.items) {
     if (item.type == field_type::new_line) {
       std::optional<std::string> next = "";
-      for (int k = 0; k < item.repeat && next; ++k)
+      for (int k = 0; k < item.repeat && next; ++k) {
         next = read_line(record.from, continuation::off);
+      }
       line = std::move(next).value_or("");
       rest = line;
     } else if (item.type == field_type::skip) {

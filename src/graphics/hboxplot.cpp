@@ -193,8 +193,9 @@ void draw_sample(const box_chart& chart, const sample& s, int y) {
   frame.device.text({frame.area.left, y}, is_named ? frame.cut_to_width(label, room) : label);
 
   const chart_row row{frame, chart.scale, y + frame.th / 2};
-  if (!options.mean)
+  if (!options.mean) {
     draw_box(row, vec_sorted_numbers(vec_arr(chart.data, s.column)), options.factor);
+  }
   if (options.mean && !options.confident) draw_mean_bar(row, s, options.factor);
   if (options.confident) draw_confidence_band(row, s);
 }

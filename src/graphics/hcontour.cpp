@@ -56,8 +56,9 @@ hcontour_options read_options(const array_handle& data) {
   options.frame.ytitle = arg_text("ytitle");
   options.frame.view = arg_view();
   arg_end();
-  if (std::max({options.x_column, options.y_column, options.z_column}) > data.cols)
+  if (std::max({options.x_column, options.y_column, options.z_column}) > data.cols) {
     require_columns(data.cols, 3);
+  }
   return options;
 }
 

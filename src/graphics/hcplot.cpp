@@ -295,8 +295,9 @@ void draw_band(const table_chart& chart, int row, int top) {
     if (const value v = arr_get(chart.data, row, options.bars[j]); chart.scale.covers(v)) {
       draw_bar(frame, chart.scale.left, chart.scale.x_at(v), y, options.colours[j]);
     }
-    for (std::size_t k = 0; k < options.texts.size(); ++k)
+    for (std::size_t k = 0; k < options.texts.size(); ++k) {
       draw_cell(chart.texts[k], options.texts[k][j]);
+    }
   }
 }
 

@@ -94,8 +94,9 @@ bar_chart bar_chart_of(const counted_sample& sample, const histogram_options& op
   bar_chart chart{scale, first, scratch<double>(last - first + 1), {}};
   for (const double x : sample.numbers) ++chart.bars[gr_cell(scale, x) - first];
 
-  if (options.traced)
+  if (options.traced) {
     chart.trace = density_trace(chart.bars, options.smoothing, (last - first) / 3, 2);
+  }
   if (options.cumulative) {
     make_cumulative_percentages(chart.bars, sample);
     make_cumulative_percentages(chart.trace, sample);
@@ -140,8 +141,9 @@ void print_bars(const bar_chart& chart, vertical_scale heights) {
     err_check_interrupt();
     const band b = heights.band_of(line);
     std::string cells(chart.scale.width, glyph::blank);
-    for (int i = 0; i < std::ssize(chart.bars); ++i)
+    for (int i = 0; i < std::ssize(chart.bars); ++i) {
       cells[chart.first + i] = bar_glyph(chart, i, b);
+    }
     out_int(static_cast<int>(b.ceiling), level_width);
     out_putline(std::string{' ', glyph::right_tee, ' '} + cells);
   }
@@ -223,8 +225,9 @@ scratch<value> bin_heights(const counted_sample& sample, const histogram_options
     return scratch<value>(rows_returned(options), is_known ? 0 : val_missing_value);
   }
   scratch<double> heights = bin_counts(sample, options.bins);
-  if (options.traced)
+  if (options.traced) {
     heights = density_trace(std::move(heights), options.smoothing, options.bins / 3, 1);
+  }
   if (options.cumulative) make_cumulative_percentages(heights, sample);
   if (!options.traced) heights.insert(heights.begin(), 0);
   return heights;

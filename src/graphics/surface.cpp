@@ -174,8 +174,9 @@ void gr_diffuse_errors(surface& grid, const band_scale& bands) {
 void gr_dither(surface& grid, const band_scale& bands) {
   constexpr int bayer[4][4] = {{1, 9, 3, 11}, {13, 5, 15, 7}, {4, 12, 2, 10}, {16, 8, 14, 6}};
   for (int i = 0; i < grid.nx; ++i) {
-    for (int j = 0; j < grid.ny; ++j)
+    for (int j = 0; j < grid.ny; ++j) {
       grid(i, j).z += (8 - bayer[i % 4][j % 4]) * bands.width() / 16;
+    }
   }
 }
 

@@ -74,8 +74,9 @@ array_ptr filled_range(const array_handle& a, const array_handle& b, bool down) 
 
 vector_ptr subscripted_column(const array_handle& a, int j, std::span<const int> rows) {
   scratch<value> cells(rows.begin(), rows.end());
-  if (j > 0)
+  if (j > 0) {
     std::ranges::transform(rows, cells.begin(), [&](int i) { return i ? arr_get(a, i, j) : j; });
+  }
   return vec_from_values(cells, label_of_column(a, j));
 }
 
@@ -134,8 +135,9 @@ array_ptr let_bind_columns(const array_handle& a, const array_handle& b) {
 
 array_ptr let_shift_down(const array_handle& a) {
   array_ptr result = arr_filled(a.rows + 1, a.cols, val_missing_value);
-  for (int j = 1; j <= a.cols; ++j)
+  for (int j = 1; j <= a.cols; ++j) {
     vec_copy_range(vec_arr(*result, j), 2, vec_arr(a, j), 1, a.rows);
+  }
   return result;
 }
 

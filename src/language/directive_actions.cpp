@@ -160,8 +160,9 @@ void cmd_format(std::string_view argument) {
 }
 
 void cmd_include(std::string_view argument) {
-  if (cmd_session().include_files.size() == most_include_files)
+  if (cmd_session().include_files.size() == most_include_files) {
     err_raise(error_code::includes_too_deep);
+  }
   std::string name = fio_default_ext(argument, ".cmd");
   if (!fio_exists(name)) name = fio_default_ext(argument, ".inc");
   cmd_open_include(name);

@@ -91,8 +91,9 @@ array_ptr let_reduce(std::span<const selected_array> arguments) {
   std::vector<scratch<Fold>> folds;
   for (const auto& [a, direction] : arguments) {
     if (direction == selector::none || direction == selector::rows) rows = std::max(rows, a->rows);
-    if (direction == selector::none || direction == selector::columns)
+    if (direction == selector::none || direction == selector::columns) {
       cols = std::max(cols, a->cols);
+    }
     folds.push_back(folded<Fold>(*a, direction));
   }
 

@@ -97,8 +97,9 @@ likelihood_point derivatives(const cox_risk_sets& sets, const cox_rows& at) {
   scratch<double> counts = expected_counts(sets, at);
   matrix information = reg_weighted_crossprod(sets.x, counts);
   vec_add_scaled(information.cells(), -1, arr_crossprod(at.means).cells());
-  if (!std::ranges::all_of(information.cells(), [](double v) { return std::isfinite(v); }))
+  if (!std::ranges::all_of(information.cells(), [](double v) { return std::isfinite(v); })) {
     return {};
+  }
   for (int i = 0; i < sets.rows(); ++i) counts[i] = (at.shares[i] > 0) - counts[i];
   return {at.log_likelihood, arr_tmul_vec(sets.x, counts), std::move(information)};
 }

@@ -91,8 +91,9 @@ void read_results(const array_handle& data, cox_options& options) {
 void check_options(const array_handle& data, const cox_options& options) {
   const cox_design& design = options.design;
   if (options.kind == cox_kind::timed) {
-    if (!options.tcols || !options.times)
+    if (!options.tcols || !options.times) {
       err_raise(error_code::must_specify, "both time and tcols");
+    }
     if (options.tcols->rows != options.times->rows || options.tcols->cols != options.times->cols) {
       err_raise(error_code::general, "tcols must have the same dimensions as time");
     }

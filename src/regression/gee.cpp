@@ -58,8 +58,9 @@ gee_options read_options(const array_handle& data, model_mode mode) {
   options.terms.constant = !arg_switch("noconsant");  // scripts rely on this spelling
   options.tolerance = arg_real("tol", cmd_settings.tolerance);
   options.link = arg_enum("link", gee_family::poisson);
-  if (options.link == gee_family::poisson)
+  if (options.link == gee_family::poisson) {
     options.exposure = arg_column("exposure", data, no_column);
+  }
   read_correlation(data, options);
   options.max_iterations = arg_iterations("maxnit");
   if (mode == model_mode::select) {
@@ -131,8 +132,9 @@ void check_equal_sizes(std::span<const row_run> groups) {
     err_raise(error_code::general, "Unequal block sizes (" + std::to_string(unequal[0].size) + ' ' +
                                        std::to_string(unequal[1].size) + "), unable to estimate");
   }
-  if (groups[0].size < 2)
+  if (groups[0].size < 2) {
     err_raise(error_code::general, "Block sizes too small, unable to estimate");
+  }
 }
 
 matrix given_pattern(const array_handle& pattern, int size) {
@@ -246,8 +248,9 @@ array_ptr gee_cmd(const array_handle& data, model_mode mode) {
   }
 
   array_ptr requested;
-  if (options.fit.residual)
+  if (options.fit.residual) {
     requested = reg_residual_array(cases, fit.at.rows.means, fit.at.rows.residuals);
+  }
   if (options.fit.influence) {
     const auto refit = [&](int c) {
       return gee_refit_without(c, cases, model, fit.reported.b,

@@ -277,8 +277,9 @@ array_ptr lregr_cmd(const array_handle& data, model_mode mode) {
 
   const scratch<value> labels = arr_column_labels(data);
   array_ptr requested;
-  if (options.fit.residual)
+  if (options.fit.residual) {
     requested = reg_residual_array(cases, fit.rows.means, fit.rows.residuals);
+  }
   if (options.fit.influence) {
     const leave_out_refit refit =
         glm_refits(model, fit.reported.b, logistic_policy(terms), options.fit.influence);

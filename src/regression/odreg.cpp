@@ -133,8 +133,9 @@ class response_distribution {
         gaps_(theta_.size() + 1, 1.0),
         up_to_(gaps_.size(), 1.0),
         above_(gaps_.size(), 0.0) {
-    for (std::size_t k = 1; k < theta_.size(); ++k)
+    for (std::size_t k = 1; k < theta_.size(); ++k) {
       gaps_[k] = -std::expm1(theta_[k - 1] - theta_[k]);
+    }
   }
 
   void go_to_row(int i) {
@@ -228,8 +229,9 @@ scratch<double> start_values(const ordinal_data& cases) {
 singular_handler blame_coefficient(const ordinal_data& cases) {
   return [&cases](int position) {
     const int j = position - 1 - cases.boundaries();
-    if (j >= 0 && std::ranges::count(cases.x.col(j), 0.0) == cases.n())
+    if (j >= 0 && std::ranges::count(cases.x.col(j), 0.0) == cases.n()) {
       mat_raise_zero_row(position);
+    }
     err_raise(error_code::singular_variable, position);
   };
 }

@@ -160,10 +160,12 @@ fitted_rows fitted_at(const polytomous_data& cases, std::span<const double> b) {
   const matrix by_category = coefficients_by_category(cases, b);
   for (int k = 0; k < m; ++k) {
     int row = 0;
-    for (const int j : cases.separate)
+    for (const int j : cases.separate) {
       vec_add_scaled(p.col(k), by_category(row++, k), cases.x.col(j));
-    for (const int j : cases.common)
+    }
+    for (const int j : cases.common) {
       vec_add_scaled(p.col(k), by_category(row++, k), cases.x.col(j));
+    }
   }
   for (int i = 0; i < cases.n(); ++i) {
     double largest = 0, sum = 0;
@@ -318,8 +320,9 @@ table make_table(const plreg_options& options, std::span<const value> labels,
 
 std::string categories_text(const polytomous_data& cases) {
   std::string text = "  Omitted: " + field_value(cases.categories.back()) + "  Fitted: ";
-  for (int k = 0; k < cases.m(); ++k)
+  for (int k = 0; k < cases.m(); ++k) {
     text += (k > 0 ? ", " : "") + field_value(cases.categories[k]);
+  }
   return text;
 }
 

@@ -196,8 +196,9 @@ array_ptr preg_cmd(const array_handle& data, model_mode mode) {
 
   const scratch<value> labels = arr_column_labels(data);
   array_ptr requested;
-  if (options.fit.residual)
+  if (options.fit.residual) {
     requested = reg_residual_array(cases, fit.rows.means, fit.rows.residuals);
+  }
   if (const int iterations = options.fit.influence) {
     requested = reg_influence(fit.reported, refits(cases, model, fit, iterations), cases.rows,
                               data.rows, terms.x_columns, labels);

@@ -65,8 +65,9 @@ struct grouped_residuals {
   matrix correlations(double common_variance) const {
     matrix by_position(static_cast<int>(groups.size()), groups.front().size);
     for (int j = 0; j < by_position.cols(); ++j) {
-      for (int c = 0; c < by_position.rows(); ++c)
+      for (int c = 0; c < by_position.rows(); ++c) {
         by_position(c, j) = residuals[groups[c].first + j];
+      }
     }
     if (!model.pool) return sta_corr_matrix(by_position);
     matrix pooled = arr_crossprod(by_position);
@@ -156,8 +157,9 @@ void working_correlation::factorise(int size) {
 
 void working_correlation::solve(std::span<double> y) const {
   if (structure_ == correlation_structure::independence) return;
-  if (structure_ == correlation_structure::exchangeable)
+  if (structure_ == correlation_structure::exchangeable) {
     return solve_exchangeable(parameters_[0], y);
+  }
   const int n = static_cast<int>(y.size());
   for (int i = 0; i < n; ++i) {
     for (int j = std::max(i - band_, 0); j < i; ++j) y[i] -= factor(i, j) * y[j];

@@ -36,8 +36,9 @@ std::vector<value> given_list(std::string_view name, count_rule rule) {
   if (!given) return {};
   if (given->rows > 1 && given->cols > 1) bad_value(name);
   const int n = given->rows * given->cols;
-  if (rule.is == count_rule::kind::at_most && n > rule.count)
+  if (rule.is == count_rule::kind::at_most && n > rule.count) {
     bad_count(name, "at most", rule.count);
+  }
   if (rule.is == count_rule::kind::exactly && n > 1 && n < rule.count) {
     bad_count(name, "must have", rule.count);
   }

@@ -110,8 +110,9 @@ void out_title(std::string_view title) {
 void out_iter_trace(std::span<const double> coefficients, double log_likelihood) {
   if (!cmd_settings.trace) return;
   std::string line = "Likelihood " + val_format(val_number_or_missing(log_likelihood)) + "Coeff ";
-  for (const double b : coefficients)
+  for (const double b : coefficients) {
     line += val_format(val_stored(val_number_or_missing(b))) + ' ';
+  }
   out_putline(line);
 }
 

@@ -125,8 +125,9 @@ double criterion_unit(const working_series& series) {
 
 bool have_settled(std::span<const double> parameters, std::span<const double> previous) {
   double change = 0;
-  for (std::size_t i = 0; i < parameters.size(); ++i)
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
     change += std::abs(parameters[i] - previous[i]);
+  }
   return change <= parameters.size() * cmd_settings.tolerance;
 }
 

@@ -90,8 +90,9 @@ std::optional<int> autoreg_factor(lag_moments& moments, double delta) {
     }
     const moments_record& column = moments.of_column[j];
     const double reach = std::min(column.max - column.mean, column.mean - column.min);
-    if (pivot <= delta * std::min(reach, 1.0) || pivot <= least_unexplained_share * r(j, j))
+    if (pivot <= delta * std::min(reach, 1.0) || pivot <= least_unexplained_share * r(j, j)) {
       return j;
+    }
     r(j, j) = std::sqrt(pivot);
   }
   return std::nullopt;

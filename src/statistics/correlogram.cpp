@@ -59,8 +59,9 @@ char mark(const correlogram& plot, int lag, int row, double scale) {
   if (row == 0) return lag == 0 ? '0' : lag % lags_per_crossing == 0 ? glyph::cross : glyph::level;
   const value r = plot.values[lag - plot.first_lag];
   const int distance = std::abs(row);
-  if (val_is_number(r) && (row > 0 ? r : -r) * scale > distance - 0.5)
+  if (val_is_number(r) && (row > 0 ? r : -r) * scale > distance - 0.5) {
     return glyph::left_half_block;
+  }
   return plot.limit && distance == whole_rows(*plot.limit * scale) ? glyph::level : ' ';
 }
 

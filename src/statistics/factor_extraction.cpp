@@ -55,8 +55,9 @@ double largest_magnitude(std::span<const double> x) {
 search_point starting_point(const likelihood& model) {
   const int p = model.inverse.rows();
   scratch<double> d(p);
-  for (int i = 0; i < p; ++i)
+  for (int i = 0; i < p; ++i) {
     d[i] = std::sqrt((1 - model.factors / (2.0 * p)) / model.inverse(i, i));
+  }
   search_point start = model.at(std::move(d));
   if (start.singular_root > 0) err_raise(error_code::singular_matrix, start.singular_root);
   return start;
@@ -110,8 +111,9 @@ std::optional<search_point> leave_boundary(const likelihood& model, const search
     d[i] = start.d[i];
     for (int probe = 0; probe < boundary_probes && d[i] > step_shrinkage * from.d[i]; ++probe) {
       search_point trial = model.at(d);
-      if (trial.singular_root == 0 && trial.discrepancy < from.discrepancy - tolerance)
+      if (trial.singular_root == 0 && trial.discrepancy < from.discrepancy - tolerance) {
         return trial;
+      }
       d[i] /= 2;
     }
   }

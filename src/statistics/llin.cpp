@@ -85,8 +85,9 @@ llin_options read_options(const array_handle& data) {
 
   llin_options options{};
   options.factor_columns = arg_int_list("xcolumn", any_count, 1, data.cols, all_but_first);
-  if (options.factors() < 2)
+  if (options.factors() < 2) {
     err_raise(error_code::general, "Number of variables must be greater than 1");
+  }
   options.count_column = arg_column("ycolumn", data, 1);
   options.order = arg_int("order", 0, options.factors(), 1);
   array_ptr inter = arg_array("inter");

@@ -67,8 +67,9 @@ array_ptr arr_alloc(int rows, int cols) {
   if (rows == 0 || cols == 0) rows = cols = 0;
   if (cols > max_columns) err_raise(error_code::out_of_range, "too many vectors");
   counted_table<array_handle*>& arrays = directory().arrays;
-  if (arrays.size() == max_arrays)
+  if (arrays.size() == max_arrays) {
     err_raise(error_code::out_of_range, "too many directory entries");
+  }
 
   auto a = std::make_unique<array_handle>();
   a->rows = rows;

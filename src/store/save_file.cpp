@@ -143,8 +143,9 @@ void sav_read_array(file& in, bool has_labels) {
 
   const array_ptr a = arr_alloc(rows, cols);
   for (int j = 1; j <= cols; ++j) {
-    if (vector_ptr column = read_column(in, rows, has_labels))
+    if (vector_ptr column = read_column(in, rows, has_labels)) {
       arr_set_col(*a, j, std::move(column));
+    }
   }
   read_string_cells(in, *a, string_cells);
   arr_set_name(*a, name);
