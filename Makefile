@@ -16,6 +16,7 @@ release sanitize: packages
 
 test: test-packages check-format release sanitize
 	tools/check-layers
+	tools/check-names
 	ctest --preset release --parallel $(JOBS)
 	ctest --preset sanitize --parallel $(JOBS)
 
