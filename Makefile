@@ -3,12 +3,13 @@
 BUILD_PACKAGES := g++ cmake ninja-build python3 libgtest-dev libgmock-dev
 TEST_PACKAGES := clang-format binutils ghostscript hp2xx libwpg-tools
 FUZZ_PACKAGES := clang-19 libclang-rt-19-dev llvm-19
+TIDY_PACKAGES := clang-tidy-19
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 SOURCES = $(shell find $(wildcard src include tests bench examples) \
                        -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: release sanitize test fuzz demo bench format check-format packages test-packages clean
+.PHONY: release sanitize test fuzz demo bench tidy format check-format packages test-packages clean
 
 release sanitize: packages
 	cmake --preset $@
@@ -39,6 +40,13 @@ bench: packages
 	cmake --preset release -B build/bench -DDURVOMAT_BENCH=ON -DDURVOMAT_TESTS=OFF
 	cmake --build build/bench --parallel $(JOBS) --target typical_jobs
 	build/bench/bin/typical_jobs
+
+# The checks of .clang-tidy, too slow for `make test` even with the analyser in shallow mode.
+tidy:
+	@tools/install-packages $(TIDY_PACKAGES)
+	@find src -name '*.cpp' | xargs -P $(JOBS) -I FILE clang-tidy-19 --quiet FILE -- \
+	  -std=c++20 -Isrc -Iinclude -Wno-deprecated-declarations \
+	  -Xclang -analyzer-config -Xclang mode=shallow
 
 format:
 	@clang-format -i $(SOURCES)
