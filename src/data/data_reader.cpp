@@ -175,9 +175,9 @@ array_ptr read_cells(std::string_view path, const read_options& options) {
   file from = fio_open(path, file_mode::read);
   file_layout layout;
   auto line = dat_read_header(from, options.labels ? dat_current_field_spec() : nullptr, layout);
-  if (!line || layout.columns == 0) return arr_empty();
+  const int columns = layout.columns.value_or(0);
+  if (!line || columns == 0) return arr_empty();
 
-  const int columns = *layout.columns;
   const std::vector<int> all = one_to(columns);
   const std::span<const int> selection = options.columns.empty() ? all : options.columns;
   record_reader record{from, options.quoted, scratch<std::uint8_t>(columns),

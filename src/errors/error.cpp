@@ -49,6 +49,8 @@ std::string failure::expand(std::string (*format_real)(double)) const {
       case 'z':
         if (for_console) message += err_system_text(system_error_);
         break;
+      default:  // no template has another directive
+        break;
     }
   }
   return message;

@@ -33,7 +33,8 @@ array_ptr reshaped(const array_handle& a, int rows, int cols) {
       const int n = std::min(static_cast<int>(rest.size()), a.rows - from_row + 1);
       vec_read(vec_arr(a, from_col), from_row, rest.first(n));
       rest = rest.subspan(n);
-      if ((from_row += n) <= a.rows) continue;
+      from_row += n;
+      if (from_row <= a.rows) continue;
       from_row = 1;
       from_col = from_col % a.cols + 1;
     }
@@ -93,7 +94,7 @@ array_ptr let_reshape(const array_handle& a, const array_handle& shape) {
   if (cells == 0 || (rows == 0 && cols == 0)) return arr_alias(a);
   if (rows == 0 && cells % cols != 0) err_raise(error_code::reshape_columns, cells, cols);
   if (cols == 0 && cells % rows != 0) err_raise(error_code::reshape_rows, cells, rows);
-  return reshaped(a, rows > 0 ? rows : cells / cols, cols > 0 ? cols : cells / rows);
+  return reshaped(a, rows == 0 ? cells / cols : rows, cols == 0 ? cells / rows : cols);
 }
 
 array_ptr let_modula(const array_handle& a, const array_handle& b) {

@@ -136,7 +136,8 @@ class interpreter {
   std::size_t let_skip_block(std::size_t at, std::optional<record_kind> stop = {}) const {
     for (int depth = 1; ++at < program_.size();) {
       if (depth == 1 && program_[at].kind == stop) break;
-      if ((depth += depth_change(program_[at].kind)) == 0) break;
+      depth += depth_change(program_[at].kind);
+      if (depth == 0) break;
     }
     return at + 1;
   }

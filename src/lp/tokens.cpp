@@ -36,7 +36,8 @@ double to_magnitude(std::string_view text) {
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), value,
                       hexadecimal ? std::chars_format::hex : std::chars_format::general);
-  if (error == std::errc::result_out_of_range && is_huge({text.data(), end}, hexadecimal)) {
+  if (error == std::errc::result_out_of_range &&
+      is_huge(text.substr(0, end - text.data()), hexadecimal)) {
     reject_field();
   }
   if (!std::isfinite(value)) reject_field();

@@ -176,7 +176,7 @@ bool subset_search::replace_one(int size) {
     leaving = position;
     entering = found[0].position;
   }
-  if (!leaving) return false;
+  if (!leaving || !entering) return false;
   factor_.move(*leaving, last);
   factor_.move(*entering, fixed_);
   for (int k = fixed_ + 1; k <= *entering; ++k) report_leading(k);

@@ -42,7 +42,7 @@ matrix glm_covariance(const glm& model, const glm_rows& at, const singular_handl
 //   inverse(I - v x x') (U - r x) = s + V x (v x's - r) / (1 - h).
 leave_out_refit glm_refits(const glm& model, std::span<const double> b, const newton_policy& policy,
                            int iterations) {
-  const auto iterate = [&model, b, policy, iterations](int row) {
+  auto iterate = [&model, b, policy, iterations](int row) {
     return reg_refit(b, glm_likelihood(model, row), policy, iterations);
   };
   if (iterations > 1) return iterate;

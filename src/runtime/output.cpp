@@ -15,20 +15,21 @@ namespace {
 // A line without end is passed on in pieces of this length.
 constexpr std::size_t longest_unfinished_line = 511;
 
-void open_results(std::FILE* (*open)(const std::string&)) {
+file& open_results(std::FILE* (*open)(const std::string&)) {
   const std::string name = "results.out";
   file results(open(name), name);
   if (!results.stream()) err_raise(error_code::cannot_open_output, name);
-  out_channel().results_file = std::move(results);
+  return out_channel().results_file.emplace(std::move(results));
 }
 
 void deliver(std::string_view lines) {
   results_channel& channel = out_channel();
   if (channel.output_copy) channel.output_copy->write(lines);
   if (channel.screen_copy) con_write(lines);
-  if (!channel.results_file) open_results(sys_open_for_appending);
-  channel.results_file->write(lines);
-  channel.results_file->flush();  // the host may read it at any time
+  file& results =
+      channel.results_file ? *channel.results_file : open_results(sys_open_for_appending);
+  results.write(lines);
+  results.flush();  // the host may read it at any time
 }
 
 std::string share_of(int count, int total) {

@@ -13,7 +13,6 @@
 #include "statistics/commands.h"
 #include "statistics/mantel_haenszel.h"
 #include "statistics/pearson_test.h"
-#include "store/selection.h"
 
 namespace durvomat {
 namespace {

@@ -28,6 +28,7 @@ struct summary {
   std::size_t values_used;
 };
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): all the statistics have one signature
 summary count_of(sample values) { return {static_cast<double>(values.size()), values.size()}; }
 
 // The extreme of the numbers; only where there are none, that of the dates and texts.

@@ -78,7 +78,7 @@ void update_metric(matrix& h, const search_point& from, const search_point& to) 
 
 // H g, to be subtracted from d; H starts afresh when that would not lower F.
 scratch<double> descent_step(matrix& h, const search_point& point) {
-  const scratch<double> step = arr_mul_vec(h, point.gradient);
+  scratch<double> step = arr_mul_vec(h, point.gradient);
   double descent = 0;
   for (int i = 0; i < h.rows(); ++i) {
     if (point.d[i] > 0) descent += step[i] * point.gradient[i] / point.d[i];

@@ -14,7 +14,6 @@
 #include "runtime/output.h"
 #include "statistics/commands.h"
 #include "statistics/multivariate.h"
-#include "store/selection.h"
 
 namespace durvomat {
 namespace {

@@ -16,7 +16,6 @@
 #include "statistics/anova_fit.h"
 #include "statistics/commands.h"
 #include "statistics/rank_tests.h"
-#include "store/selection.h"
 
 namespace durvomat {
 namespace {

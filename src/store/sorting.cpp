@@ -52,7 +52,8 @@ scratch<int> merge_sort(int n, const auto& compare) {
 // An integer whose order is that of the numbers, with the missing value last.
 std::uint64_t sortable_bits(value v) {
   constexpr std::uint64_t sign = std::uint64_t{1} << 63;
-  const auto bits = std::bit_cast<std::uint64_t>(val_is_number(v) ? v + 0.0 : val_code_base);
+  const auto bits =
+      std::bit_cast<std::uint64_t>(val_is_number(v) ? without_negative_zero(v) : val_code_base);
   return bits & sign ? ~bits : bits | sign;
 }
 

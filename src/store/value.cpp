@@ -38,8 +38,8 @@ int val_check_subscript(value v, int low, int high) {
 }
 
 double val_round_half_even(double x) {
-  // Exact, and independent of the host's rounding mode. The sum also turns -0 into 0.
-  return x - std::remainder(x, 1.0) + 0.0;
+  // Exact, and independent of the host's rounding mode.
+  return without_negative_zero(x - std::remainder(x, 1.0));
 }
 
 }  // namespace durvomat
