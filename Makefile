@@ -29,7 +29,9 @@ fuzz: packages
 	tools/fuzz --seconds $(FUZZ_SECONDS) --jobs $(JOBS) $(FUZZ_TARGETS)
 
 # The console shows a comment twice, as a line and as a text; the first is dropped.
-demo: release
+demo: packages
+	cmake --preset release
+	cmake --build --preset release --parallel $(JOBS) --target nurel
 	@rm -rf build/demo && cp -r examples/data build/demo && cp examples/demo.cmd build/demo
 	@cd build/demo && printf '%%screen\n%%include demo\n' | ../release/bin/nurel | \
 	  iconv -f cp437 -t utf-8 | sed -e '/\x10 !/d' -e 's/^\x10 $$//' -e 's/\x10/►/g'
