@@ -23,8 +23,8 @@ lines making_data(int rows) {
   return {
       "%delete *",
       "$n := " + std::to_string(rows),
-      "$x := nrandom($n, mean=0 * ones(1, 10), seed=1)",
-      "$u := urandom($n, maximum=ones(1, 6), seed=2)",
+      "$x := nrandom($n; 10, seed=1)",
+      "$u := urandom($n; 6, seed=2)",
       "$effect := sum(rows($x)) / 10",
       "$d := $effect + nrandom($n, seed=3), $x",
       "$d := $d, (($u[?; 1] < 1 / (1 + exp(-$effect))) &: 1 | 0)",
