@@ -42,7 +42,12 @@ std::string share_of(int count, int total) {
 
 results_channel& out_channel() { return module_state<results_channel>(); }
 
-void out_empty_results() { open_results(sys_open_for_writing); }
+void out_empty_results() {
+  // Closed at once: ext4 takes a file that is truncated, written and closed for the replacement of
+  // a document, and sends it to the disk, which would cost every call milliseconds.
+  open_results(sys_open_for_writing);
+  out_close(out_channel().results_file);
+}
 
 void out_close(std::optional<file>& open_file) {
   if (open_file) std::exchange(open_file, std::nullopt)->close();
