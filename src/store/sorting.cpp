@@ -57,16 +57,13 @@ std::uint64_t sortable_bits(value v) {
   return bits & sign ? ~bits : bits | sign;
 }
 
-// A stable radix sort of the rows by key(row), a byte at a time. False, with the rows in no useful
-// order, unless val_compare agrees: when there is a date, a text, or two numbers nearly equal.
-bool radix_sort(scratch<int>& rows, auto key) {
-  scratch<std::uint64_t> bits(rows.size() + 1);  // by row
+// The radix sort pays for its tables however few the rows.
+constexpr int fewest_radix_rows = 256;
+
+// A stable radix sort of the rows by bits[row], a byte at a time.
+void sort_by_bits(scratch<int>& rows, std::span<const std::uint64_t> bits) {
   std::uint64_t varying = 0;
-  for (int row = 1; row <= std::ssize(rows); ++row) {
-    if (!val_is_number(key(row)) && !val_is_missing(key(row))) return false;
-    bits[row] = sortable_bits(key(row));
-    varying |= bits[row] ^ bits[1];
-  }
+  for (const int row : rows) varying |= bits[row] ^ bits[rows.front()];
   scratch<int> moved(rows.size());
   for (int shift = 0; shift < 64; shift += 8) {
     const auto digit = [shift](std::uint64_t word) { return std::uint8_t(word >> shift); };
@@ -77,6 +74,17 @@ bool radix_sort(scratch<int>& rows, auto key) {
     for (const int row : rows) moved[place[digit(bits[row])]++] = row;
     rows.swap(moved);
   }
+}
+
+// Sorts the rows by key(row), and keeps the order of equal ones. False, with the rows in no useful
+// order, unless val_compare agrees: when there is a date, a text, or two numbers nearly equal.
+bool radix_sort(scratch<int>& rows, auto key) {
+  scratch<std::uint64_t> bits(rows.size() + 1);  // by row
+  for (int row = 1; row <= std::ssize(rows); ++row) {
+    if (!val_is_number(key(row)) && !val_is_missing(key(row))) return false;
+    bits[row] = sortable_bits(key(row));
+  }
+  sort_by_bits(rows, bits);
   const auto nearly_equal = [&](int a, int b) {
     return bits[a] != bits[b] && val_compare(key(a), key(b)) == 0;
   };
@@ -134,9 +142,8 @@ row_keys::row_keys(const array_handle& a, std::span<const int> columns)
 }
 
 std::optional<scratch<int>> row_keys::radix_sorted_rows() const {
-  // The radix sort pays for every key, and for its tables however few the rows.
-  constexpr int most_keys = 4, fewest_rows = 256;
-  if (width_ > most_keys || rows_ < fewest_rows) return std::nullopt;
+  constexpr int most_keys = 4;  // each is a sort of its own
+  if (width_ > most_keys || rows_ < fewest_radix_rows) return std::nullopt;
   scratch<int> order(rows_);
   std::iota(order.begin(), order.end(), 1);
   for (std::size_t k = width_; k-- > 0;) {
@@ -157,6 +164,22 @@ scratch<int> arr_sort_rows(const array_handle& a, std::span<const int> keys) {
 
 scratch<int> srt_order(std::span<const value> column) {
   return merge_sort(static_cast<int>(column.size()), by_cell(column));
+}
+
+scratch<int> srt_order_of_numbers(std::span<const value> column) {
+  scratch<int> order;
+  order.reserve(column.size());
+  for (int k = 0; k < std::ssize(column); ++k) {
+    if (val_is_number(column[k])) order.push_back(k);
+  }
+  if (order.size() < fewest_radix_rows) {
+    std::ranges::sort(order, {}, [column](int k) { return std::pair(column[k], k); });
+  } else {
+    scratch<std::uint64_t> bits(column.size());
+    std::ranges::transform(column, bits.begin(), sortable_bits);
+    sort_by_bits(order, bits);
+  }
+  return order;
 }
 
 void vec_sort_real(std::span<double> numbers) {

@@ -43,6 +43,10 @@ scratch<int> arr_sort_rows(const array_handle& a, std::span<const int> keys);
 // The same for one column in plain memory, whose first entry is row 1.
 scratch<int> srt_order(std::span<const value> column);
 
+// The positions, from 0, of the ordinary numbers of a column, ascending by plain comparison. Equal
+// numbers keep their order.
+scratch<int> srt_order_of_numbers(std::span<const value> column);
+
 // Ascending by plain comparison; for ordinary numbers.
 void vec_sort_real(std::span<double> numbers);
 
