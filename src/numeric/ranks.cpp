@@ -13,7 +13,8 @@ ranking sta_rank_column(std::span<const value> column, tie_rule rule) {
   double unit = 1;
   if (rule == tie_rule::scaled && !sorted.empty()) {
     constexpr double least_unscaled = 0.1;
-    unit = std::min(unit, std::max(-column[sorted.front()], column[sorted.back()]) / least_unscaled);
+    unit =
+        std::min(unit, std::max(-column[sorted.front()], column[sorted.back()]) / least_unscaled);
   }
   const auto tied = [rule, unit](double a, double b) {
     return a == b || (rule != tie_rule::exact && val_compare(a / unit, b / unit) == 0);

@@ -99,6 +99,10 @@ TEST_F(Ranks, GoColumnByColumnAndKeepTheLabels) {
   // R: apply(air, 2, rank, na.last = "keep").
   EXPECT_EQ(text_of("rank($air)"), "7 4 1; 6 2 2; 1 3 5; 2 6 4; * * 7; 5 * 8; 4 5 3; 3 1 6");
   EXPECT_EQ(labels_of("rank($air)"), "* * Wind");
+
+  // Long columns are sorted by another method.
+  run("$k := srandom(1;;1000, seed=1)");
+  EXPECT_EQ(eval("rank(($k - 500) / 8; ?)"), eval("$k; ?"));
   EXPECT_EQ(labels_of("standard($air)"), "* * Wind");
 }
 
