@@ -200,7 +200,7 @@ TEST_F(Directive, AFullDiskIsNoSuccess) {
     call("output");
     call("nocommand");
   }
-  sys_faults.failing_write = 1;
+  sys_faults.failing_write = 2;  // the first empties the results
   EXPECT_EQ(console_of("1"), " 1\nWrite error: No space left on device\n");
   std::filesystem::remove("results.out");
   std::filesystem::create_directory("results.out");

@@ -49,9 +49,10 @@ using LastWords = engine_test;
 
 TEST_F(LastWords, EndTheProcessAndTellOfAFileThatIsIncomplete) {
   run("%device type=1 file=plot.ps");
+  // A call first empties its results; the second write is the plot's.
   for (const char* line : last_words) {
     EXPECT_EXIT(call(line), testing::ExitedWithCode(EXIT_SUCCESS), "");
-    EXPECT_EXIT((sys_faults.failing_write = 1, call(line)), testing::ExitedWithCode(EXIT_FAILURE),
+    EXPECT_EXIT((sys_faults.failing_write = 2, call(line)), testing::ExitedWithCode(EXIT_FAILURE),
                 "");
   }
 }
