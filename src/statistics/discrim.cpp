@@ -10,6 +10,7 @@
 #include "runtime/arguments.h"
 #include "runtime/output.h"
 #include "statistics/commands.h"
+#include "statistics/level_limit.h"
 #include "statistics/multivariate.h"
 #include "store/selection.h"
 #include "store/sorting.h"
@@ -77,6 +78,7 @@ scratch<double> log_priors(std::span<const double> given, int k) {
 // The means are running means, which are exact for equal numbers: a variable that is constant
 // within the groups must leave an exact 0 in W.
 void pool_groups(discriminant_model& model) {
+  check_level_pairs(model.k(), model.k());
   model.means = matrix(model.p(), model.k());
   scratch<int> seen(model.k());
   for (int i = 0; i < model.n(); ++i) {

@@ -10,6 +10,7 @@
 #include "runtime/output.h"
 #include "runtime/table.h"
 #include "statistics/commands.h"
+#include "statistics/level_limit.h"
 #include "store/sorting.h"
 
 namespace durvomat {
@@ -356,6 +357,7 @@ array_ptr curve_array(const std::vector<group_curve>& curves, curve_kind kind) {
 array_ptr km_cmd(const array_handle& data) {
   const km_options options = read_options(data);
   const survival_sample sample = km_prepare(data, options);
+  check_level_pairs(sample.groups(), sample.groups());
   const std::vector<group_curve> curves = km_estimate(sample);
 
   table result = summary_table(curves, options.confidence);

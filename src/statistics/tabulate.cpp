@@ -13,6 +13,7 @@
 #include "runtime/groups.h"
 #include "runtime/output.h"
 #include "statistics/commands.h"
+#include "statistics/level_limit.h"
 #include "statistics/pearson_test.h"
 #include "statistics/two_way_table.h"
 #include "store/sorting.h"
@@ -155,6 +156,7 @@ two_way_table tabulate_build_table(const row_group& group, int pair,
   levels x = classify(group.column(options.x.columns[pair]), options.x);
   const scratch<double> weights = weights_of(group, options.weight);
 
+  check_level_pairs(y.size(), x.size());
   two_way_table t(std::move(y.values), std::move(x.values));
   for (std::size_t row = 0; row < weights.size(); ++row) {
     for (const int i : {y.of_row[row] - 1, t.rows()}) {
