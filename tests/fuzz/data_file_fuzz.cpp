@@ -5,14 +5,19 @@
 namespace durvomat {
 namespace {
 
+std::pair<int, int> shape_of_x() {
+  const array_ptr x = arr_require("$x");
+  return {x->rows, x->cols};
+}
+
 // What the engine writes, it must be able to read.
 void write_and_read_back(const sandbox& engine) {
-  if (!engine.run("copy := $x[?]") || !engine.run("%delete copy")) return;
-  const bool read = engine.run("$y := copy");
+  if (!engine.run("copy := $x[?]")) return;
+  const auto shape = shape_of_x();
+  const bool read = engine.run("%delete *") && engine.run("$x := copy");
   if (engine.out_of_time()) return;
   require(read, "a written file is refused");
-  const array_ptr x = arr_require("$x"), y = arr_require("$y");
-  require(x->rows == y->rows && x->cols == y->cols, "a written file comes back in another shape");
+  require(shape_of_x() == shape, "a written file comes back in another shape");
 }
 
 }  // namespace
