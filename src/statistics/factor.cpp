@@ -134,13 +134,15 @@ void print_rotation(std::string_view title, const variable_rows& rows,
   print_matrix("Rotation matrix", rotated.rotation);
 }
 
+// Promax is fitted on the scale of the correlations, whatever matrix was factored.
 rotated_factors rotate_and_print(const variable_rows& rows, const matrix& unrotated,
-                                 const factor_options& options) {
+                                 const matrix& dispersion, const factor_options& options) {
   if (!options.rotates()) return {unrotated};
   rotated_factors rotated = factor_varimax(unrotated, options.limits);
   if (options.varimax) print_rotation("Varimax rotation", rows, rotated);
   if (options.promax_power > 0) {
-    rotated = factor_promax(unrotated, rotated.loadings, options.promax_power);
+    rotated = factor_promax(unrotated, rotated.loadings, unit_diagonal_scale(dispersion),
+                            options.promax_power);
     print_rotation("Promax rotation", rows, rotated);
     print_matrix("Factor correlation", rotated.correlations);
   }
@@ -187,7 +189,7 @@ array_ptr factor_cmd(const array_handle& data) {
 
   const variable_rows rows{variable_labels(data, options.columns), row_squares(solution.loadings)};
   print_solution(rows, solution, variables.size, options);
-  const rotated_factors factors = rotate_and_print(rows, solution.loadings, options);
+  const rotated_factors factors = rotate_and_print(rows, solution.loadings, dispersion, options);
 
   if (options.return_residuals) return mat_to_array(residuals(dispersion, solution));
   if (options.scores != score_method::none && !options.given_matrix) {

@@ -92,9 +92,12 @@ rotated_factors factor_varimax(const matrix& unrotated, iteration_limits limits)
 }
 
 // The least-squares fit U of the target, with its columns scaled to give the factors variance 1.
-rotated_factors factor_promax(const matrix& unrotated, const matrix& varimax, int power) {
-  matrix u = arr_mul(mat_sym_inverse(arr_crossprod(unrotated)),
-                     arr_crossprod_xy(unrotated, promax_target(varimax, power)));
+// Loadings in units would weight the fit by the variances, and could make L'L too large to invert.
+rotated_factors factor_promax(const matrix& unrotated, const matrix& varimax,
+                              std::span<const double> scale, int power) {
+  const matrix standard = scaled_rows(unrotated, scale);
+  matrix u = arr_mul(mat_sym_inverse(arr_crossprod(standard)),
+                     arr_crossprod_xy(standard, promax_target(scaled_rows(varimax, scale), power)));
   const matrix covariances = mat_sym_inverse(arr_crossprod(u));
   for (int j = 0; j < u.cols(); ++j) scale_column(u, j, std::sqrt(covariances(j, j)));
   return rotate(unrotated, std::move(u));

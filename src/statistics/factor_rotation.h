@@ -1,6 +1,8 @@
 // Rotations of factor loadings towards a simple structure.
 #pragma once
 
+#include <span>
+
 #include "statistics/factor_extraction.h"
 
 namespace durvomat {
@@ -15,7 +17,11 @@ struct rotated_factors {
 rotated_factors factor_varimax(const matrix& unrotated, iteration_limits limits);
 
 // The oblique promax rotation of Hendrickson and White, aimed at a power of the varimax loadings.
-// Error 45 when the factors are linearly dependent.
-rotated_factors factor_promax(const matrix& unrotated, const matrix& varimax, int power);
+// It is fitted to the loadings on the scale of the correlations, row i times scale[i] (see
+// `unit_diagonal_scale`), so that the factors it finds do not depend on the units of the
+// variables; the loadings it gives are in the units of `unrotated`. Error 45 when the factors are
+// linearly dependent.
+rotated_factors factor_promax(const matrix& unrotated, const matrix& varimax,
+                              std::span<const double> scale, int power);
 
 }  // namespace durvomat

@@ -86,6 +86,34 @@ TEST_F(Factor, RotationsAgreeWithR) {
   EXPECT_THAT(text, testing::ContainsRegex("rating 1.02[0-9]* -0.25[0-9]* 0.790"));
 }
 
+// R: tests/statistics/factor_promax.R. The oblique factors of the covariances are those of the
+// correlations, whatever the units; only the loadings are in the units of the variables.
+TEST_F(Factor, PromaxDoesNotDependOnTheUnits) {
+  run("$x := attitude");
+  run("$c := varcovar(attitude)");
+  run("$r := (1000*$x[?;1], $x[?;2], $x[?;3], $x[?;4], $x[?;5], $x[?;6], $x[?;7])");
+  const double rating_sd = 12.1725619;
+  const struct {
+    std::string data;
+    double units;  // of rating, against its correlation scale
+  } cases[] = {{"$x", 1},
+               {"$x, covar=1", rating_sd},
+               {"$x/1e9, covar=1", rating_sd / 1e9},
+               {"$r, covar=1", rating_sd * 1000},
+               {"$c, type=2, size=30", rating_sd},
+               {"$c*1e6, type=2", rating_sd * 1000}};
+  for (const auto& [data, units] : cases) {
+    const std::string line = "factor(" + data + ", nfactor=2, promax=4, data=1)";
+    EXPECT_TRUE(
+        cells_near(first_row(line), {{1.02293208 * units, -.25189056 * units}}, searched * units))
+        << line;
+    const std::string text = squeezed(results());
+    EXPECT_TRUE(cells_near({figures_after("Factor correlation\n1.00000000 ", text)}, {{.6201135}},
+                           searched))
+        << line;
+  }
+}
+
 TEST_F(Factor, RotationLeavesTheResiduals) {
   for (const std::string rotation : {"data=1", "promax=4"}) {
     EXPECT_TRUE(cells_near(first_row(two_factors("residual=1, " + rotation)),
@@ -103,7 +131,9 @@ TEST_F(Factor, ScoresAgreeWithRInAnyUnits) {
     expect_scores(start + "score=1)", {{-1.52906, 0.2708687}});
     expect_scores(start + "score=2)", {{-1.66514, 0.3055571}});
   }
-  expect_scores("factor($x, nfactor=2, promax=4, score=1)", {{-1.343995, -0.2231055}});
+  for (const std::string data : {"$x", "$x, covar=1"}) {
+    expect_scores("factor(" + data + ", nfactor=2, promax=4, score=1)", {{-1.343995, -0.2231055}});
+  }
   EXPECT_EQ(cells_of("$x"), eval("attitude"));
 }
 
