@@ -1,4 +1,6 @@
 // hcontour: a surface known at scattered points, as a map of shaded bands.
+#include <algorithm>
+
 #include "graphics/commands.h"
 #include "graphics/frame.h"
 #include "graphics/surface.h"
@@ -143,17 +145,33 @@ struct cell_axis {
   }
 
   // From the bottom of the axis. The last cell is centred on the end of the range.
-  double centre(int k) const {
-    return (range.low + (k + 1) * (range.high - range.low) / cells - axis.bottom) * axis.scale;
-  }
+  double centre(int k) const { return at(k + 1.0); }
 
-  // Rounded up, so that neighbours leave no gap.
-  int half_size() const { return (units + 2 * cells - 1) / (2 * cells); }
+  // The line between cells k - 1 and k, halfway between their centres: cell k lies between the
+  // lines k and k + 1. Neighbours take their common edge from the one line, so they always meet.
+  double line(int k) const { return at(k + 0.5); }
 
   value_range range;
   axis_record axis;
   int units, cells;  // never more cells than device units
+
+ private:
+  // Of the place that is `steps` cells above the low end of the range.
+  double at(double steps) const {
+    return (range.low + steps * (range.high - range.low) / cells - axis.bottom) * axis.scale;
+  }
 };
+
+// The lines between the cells along one axis, in device units. The first cell stands one cell
+// above the low end of the range and the last half a cell beyond the high end, which may be beyond
+// the frame: each line is held within [low, high], the inside of the frame.
+scratch<int> cell_lines(const cell_axis& axis, int origin, int direction, int low, int high) {
+  scratch<int> lines;
+  for (int k = 0; k <= axis.cells; ++k) {
+    lines.push_back(std::clamp(device_units(origin + direction * axis.line(k)), low, high));
+  }
+  return lines;
+}
 
 band_map shade_cells(const hcontour_options& options, const point_set& set, const band_scale& bands,
                      int nx, int ny) {
@@ -178,20 +196,24 @@ void draw_frame(plot_frame& frame, const map_layout& layout) {
   frame.draw_y_axis(layout.scale.y, {body.left, body.top + frame.ch});
 }
 
-void draw_cells(plotter& device, const hcontour_options& options, const band_map& map, point origin,
-                const cell_axis& across, const cell_axis& up) {
-  const int hx = across.half_size(), hy = up.half_size();
+// Plain cells fill the space between their lines; with `err` they are squares on their centres.
+void draw_cells(plotter& device, const hcontour_options& options, const band_map& map,
+                const map_layout& layout, const cell_axis& across, const cell_axis& up) {
+  const point origin = layout.scale.origin;
+  const rectangle& body = layout.body;
+  const scratch<int> xs = cell_lines(across, origin.x, 1, body.left + 1, body.right - 1);
+  const scratch<int> ys = cell_lines(up, origin.y, -1, body.top + 1, body.bottom - 1);
   for (int i = 0; i < across.cells; ++i) {
     err_check_interrupt();
     const int x = device_units(origin.x + across.centre(i));
     for (int j = 0; j < up.cells; ++j) {
       if (map.band_of(i, j) == no_band) continue;
-      const int y = device_units(origin.y - up.centre(j)),
-                colour = options.colours[map.band_of(i, j)];
+      const int colour = options.colours[map.band_of(i, j)];
       if (options.shade == shading::plain) {
-        device.fill_box({x - hx, y - hy, x + hx, y + hy}, colour);
+        device.fill_box({xs[i], ys[j + 1], xs[i + 1], ys[j]}, colour);
       } else {
-        device.marker({x, y}, symbol::square, colour, options.marker_size);
+        device.marker({x, device_units(origin.y - up.centre(j))}, symbol::square, colour,
+                      options.marker_size);
       }
     }
   }
@@ -237,7 +259,7 @@ array_ptr hcontour_cmd(const array_handle& data) {
   const band_map map = shade_cells(options, set, bands, across.cells, up.cells);
 
   draw_frame(frame, layout);
-  draw_cells(frame.device, options, map, layout.scale.origin, across, up);
+  draw_cells(frame.device, options, map, layout, across, up);
   if (options.legend != legend_place::none) draw_legend(frame, options, layout, map.lowest);
   frame.device.end_plot();
   return nullptr;

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "graphics/plot_test.h"
 
@@ -22,7 +23,9 @@ class Hcontour : public plot_test {
   static int band_of(const picture::shading& s) { return std::lround(std::pow(10, s.grey)) - 1; }
 };
 
-// Without numbers and legend, 0..10 by 0..10 has its origin at (12, 492), and is 660 by 480.
+// Without numbers and legend, 0..10 by 0..10 has its origin at (12, 492), and is 660 by 480. The
+// lines between the cells lie half a cell from their centres: at x = 12 + (k + 0.5) 33 and
+// y = 492 - (k + 0.5) 20, truncated, and the outer ones are held one unit inside the frame.
 TEST_F(Hcontour, TilesTheDataWithCells) {
   const picture p =
       picture_of("hcontour($slope, labels=0, legend=0, xresolution=20, yres=24, " + greys + ")");
@@ -30,10 +33,47 @@ TEST_F(Hcontour, TilesTheDataWithCells) {
   EXPECT_THAT(p.labels, IsEmpty());
   EXPECT_THAT(p.lines, IsEmpty());
   ASSERT_EQ(p.shadings.size(), 20u * 24);
-  EXPECT_EQ(p.shadings.front().edges, (rectangle{45 - 17, 472 - 10, 45 + 17, 472 + 10}));
-  EXPECT_EQ(p.shadings.back().edges, (rectangle{672 - 17, 12 - 10, 672 + 17, 12 + 10}));
+  EXPECT_EQ(p.shadings.front().edges, (rectangle{28, 462, 61, 482}));
+  EXPECT_EQ(p.shadings.back().edges, (rectangle{655, 8 + 1, 678 - 1, 22}));
   EXPECT_EQ(band_of(p.shadings.front()), 0);
   EXPECT_EQ(band_of(p.shadings.back()), 2);
+}
+
+// Each cell shares its edges with its neighbours, whatever the resolution, and stays inside the
+// frame. The cells are drawn column by column, from the bottom up.
+TEST_F(Hcontour, FillsTheFrameWithoutSeams) {
+  grid lattice;
+  for (int x = 1; x <= 5; ++x) {
+    for (int y = 1; y <= 5; ++y)
+      lattice.push_back({double(x), double(y), x == 3 && y == 3 ? 100. : 0});
+  }
+  set("$lattice", lattice);
+  for (const auto& [qualifiers, nx, ny] : {std::tuple{"xres=20, yres=20", 20, 20},
+                                           {"legend=5", 80, 80},
+                                           {"xres=23, yres=37", 23, 37},
+                                           {"xres=61, yres=29, heading='Peak'", 61, 29},
+                                           {"xres=300, yres=300, legend=1", 300, 300}}) {
+    const std::string line = "hcontour($lattice, " + greys + ", " + qualifiers + ")";
+    SCOPED_TRACE(line);
+    const picture p = picture_of(line);
+    const rectangle frame = p.boxes.at(0);
+    ASSERT_GE(p.shadings.size(), static_cast<std::size_t>(nx * ny));
+    const auto cell = [&](int i, int j) {
+      return p.shadings[static_cast<std::size_t>(i * ny + j)].edges;
+    };
+    int seams = 0, outside = 0;
+    for (int i = 0; i < nx; ++i) {
+      for (int j = 0; j < ny; ++j) {
+        const rectangle c = cell(i, j);
+        outside += c.left <= frame.left || c.right >= frame.right || c.top <= frame.top ||
+                   c.bottom >= frame.bottom || c.left >= c.right || c.top >= c.bottom;
+        if (j + 1 < ny) seams += cell(i, j + 1).bottom != c.top;
+        if (i + 1 < nx) seams += cell(i + 1, j).left != c.right;
+      }
+    }
+    EXPECT_EQ(seams, 0);
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 TEST_F(Hcontour, GivesEveryPointOfTheVolcanoItsBand) {
