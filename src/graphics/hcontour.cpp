@@ -162,9 +162,10 @@ struct cell_axis {
   }
 };
 
-// The lines between the cells along one axis, in device units. The first cell stands one cell
-// above the low end of the range and the last half a cell beyond the high end, which may be beyond
-// the frame: each line is held within [low, high], the inside of the frame.
+// The lines between the cells along one axis, in device units. The first cell is centred one cell
+// above the low end of the range and the last on the high end, so the last line lies half a cell
+// beyond that, and may lie beyond the frame: each line is held within [low, high], the inside of
+// the frame.
 scratch<int> cell_lines(const cell_axis& axis, int origin, int direction, int low, int high) {
   scratch<int> lines;
   for (int k = 0; k <= axis.cells; ++k) {
