@@ -50,9 +50,11 @@ TEST_F(Boxplot, RepeatsTheScaleAfterMoreThanAPage) {
   EXPECT_EQ(six[5], " Sam 1" + std::string(4 + 25, ' ') + "*");
 }
 
-TEST_F(Boxplot, ShowsTenCharactersOfALabel) {
+// The least width, 2, is an outlier on the first position; a blank keeps the label off it.
+TEST_F(Boxplot, ShowsNineCharactersOfALabel) {
   load("iris");
-  EXPECT_THAT(printed("boxplot(iris, col=2, strip=1)").back(), testing::StartsWith("Sepal.Widt"));
+  EXPECT_THAT(printed("boxplot(iris, col=2, strip=1)").back(),
+              testing::StartsWith("Sepal.Wid O   3X"));
 }
 
 TEST_F(Boxplot, Errors) {
