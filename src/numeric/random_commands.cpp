@@ -70,9 +70,11 @@ array_ptr uniform_array(const shape& size) {
   if (!std::ranges::equal(minimum, maximum, std::less())) {
     err_raise(error_code::qualifier_value, "min/max");
   }
-  return generate(size, [&](rnd_state& state, int j) {
-    return minimum[j] + (maximum[j] - minimum[j]) * rnd_uniform(state);
-  });
+  std::vector<double> width;  // held as a cell would hold it
+  for (std::size_t j = 0; j < minimum.size(); ++j)
+    width.push_back(val_stored(maximum[j] - minimum[j]));
+  return generate(
+      size, [&](rnd_state& state, int j) { return minimum[j] + width[j] * rnd_uniform(state); });
 }
 
 array_ptr normal_array(const shape& size) {
