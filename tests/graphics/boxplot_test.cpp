@@ -57,6 +57,17 @@ TEST_F(Boxplot, ShowsNineCharactersOfALabel) {
               testing::StartsWith("Sepal.Wid O   3X"));
 }
 
+// The labels of the names array, which has fewer of them than there are boxes: a box is labelled by
+// its column, wherever the column stands in the list.
+TEST_F(Boxplot, LabelsABoxByItsColumn) {
+  run("$n := 'a'; 'b'\n%name $n");
+  set("$y", {{1, 5, 9}, {2, 6, 10}, {3, 7, 11}, {4, 8, 12}});
+  const text_lines lines = printed("boxplot($y, columns=(3,1,2), strip=1)");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_THAT((std::vector{lines[4].substr(0, 10), lines[5].substr(0, 10), lines[6].substr(0, 10)}),
+              ElementsAre(" Sam 1    ", "a         ", "b         "));
+}
+
 TEST_F(Boxplot, Errors) {
   set("$x", {{1, missing}});
   EXPECT_EQ(error_of("boxplot($x)"), 48);
