@@ -136,9 +136,10 @@ void print_box(const sample& s, std::string_view label, const nice_scale& scale,
   if (!strip) print_line("", canvas.text(bottom_line).substr(0, lid_length));
 }
 
+// A label keeps a blank between itself and the first position.
 std::string box_label(value column_label, int entry) {
   if (val_is_missing(column_label)) return " Sam " + std::to_string(entry);
-  return val_format(column_label);
+  return val_format(column_label).substr(0, label_width - 1);
 }
 
 void print_ticks(const nice_scale& scale) { print_line("", gr_ruler(scale, glyph::cross)); }

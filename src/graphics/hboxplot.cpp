@@ -6,7 +6,6 @@
 #include "numeric/moments.h"
 #include "runtime/arguments.h"
 #include "store/sorting.h"
-#include "store/strings.h"
 
 namespace durvomat {
 namespace {
@@ -157,11 +156,7 @@ struct box_chart {
   scratch<value> labels;
   chart_scale scale{};
 
-  // Empty for a column that has no label where others have one.
-  std::string label_of(int column) const {
-    if (column > std::ssize(labels)) return "Column " + std::to_string(column);
-    return chs_text_of_code(labels[column - 1]);
-  }
+  std::string label_of(int column) const { return arr_label_text(labels, column); }
   int first_row_y() const { return frame.edges.top + 2 * frame.ch; }
   bool has_room_at(int y) const { return y < frame.edges.bottom - 3 * frame.th; }
   int height_of(const sample& s) const { return frame.th + frame.th / 2 * (s.is_drawn() ? 2 : 1); }

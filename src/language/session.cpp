@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/module_state.h"
 #include "runtime/output.h"
+#include "store/memory.h"
 #include "store/paging.h"
 #include "store/strings.h"
 
@@ -59,7 +60,9 @@ void rethrow_as_failure() {
     throw;
   } catch (const failure&) {
     throw;
-  } catch (const std::bad_alloc&) {
+  } catch (const mem_refusal& refused) {
+    err_raise(error_code::storage_limit, refused.requested, refused.in_use);
+  } catch (const std::bad_alloc&) {  // of a text or list that the store does not count
     err_raise(error_code::storage_limit, 0, mem_bytes_in_use());
   } catch (const std::length_error&) {
     err_raise(error_code::storage_limit, 0, mem_bytes_in_use());

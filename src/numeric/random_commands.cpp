@@ -70,8 +70,13 @@ array_ptr uniform_array(const shape& size) {
   if (!std::ranges::equal(minimum, maximum, std::less())) {
     err_raise(error_code::qualifier_value, "min/max");
   }
+  std::vector<double> width;  // held as a cell would hold it
+  for (std::size_t j = 0; j < minimum.size(); ++j) {
+    width.push_back(val_stored(maximum[j] - minimum[j]));
+  }
+  // A width held a little above the true one would carry the top of the range past the maximum.
   return generate(size, [&](rnd_state& state, int j) {
-    return minimum[j] + (maximum[j] - minimum[j]) * rnd_uniform(state);
+    return std::min(minimum[j] + width[j] * rnd_uniform(state), maximum[j]);
   });
 }
 

@@ -98,6 +98,8 @@ struct mst_node {
 };
 
 // The n objects, then a node for each edge; so a node follows its branches, and the root is last.
+// A joint of two objects stands right of the joint made before it, so that clusters formed apart
+// also stand apart; any other joint stands right of its branches.
 scratch<mst_node> join_clusters(const scratch<edge>& edges) {
   scratch<mst_node> nodes(edges.size() + 1);
   scratch<int> cluster_of =
@@ -105,13 +107,15 @@ scratch<mst_node> join_clusters(const scratch<edge>& edges) {
   for (const edge& e : edges) {
     int a = cluster_of[e.parent], b = cluster_of[e.child];
     if (nodes[a].is_object() && !nodes[b].is_object()) std::swap(a, b);
-    const int gap = nodes[a].is_object() ? 1 : 0;  // two objects have their joint between them
+    const bool two_objects = nodes[a].is_object();
+    const int gap = two_objects ? 1 : 0;  // two objects have their joint between them
+    const int x = two_objects ? nodes.back().x : std::max(nodes[a].x, nodes[b].x);
     for (int& cluster : cluster_of) {
       if (cluster == a || cluster == b) cluster = static_cast<int>(nodes.size());
     }
     nodes.push_back({.upper = a,
                      .lower = b,
-                     .x = std::max(nodes[a].x, nodes[b].x) + columns_per_join,
+                     .x = x + columns_per_join,
                      .lines = nodes[a].lines + gap + nodes[b].lines});
   }
   return nodes;

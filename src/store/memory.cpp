@@ -36,7 +36,13 @@ void* mem_alloc(std::size_t bytes) {
   if (bytes == 0) return nullptr;
   void* block = nullptr;
   while (!(block = sys_alloc(bytes))) {
-    if (!make_room(bytes)) err_raise(error_code::storage_limit, bytes, memory.bytes_in_use);
+    try {
+      if (!make_room(bytes)) err_raise(error_code::storage_limit, bytes, memory.bytes_in_use);
+    } catch (const mem_refusal&) {
+      throw;  // a request of the paging itself
+    } catch (const std::bad_alloc&) {
+      throw mem_refusal(bytes, memory.bytes_in_use);
+    }
   }
   memory.bytes_in_use += bytes;
   return block;

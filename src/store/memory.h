@@ -6,13 +6,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
 
 namespace durvomat {
 
-// Not cleared. No bytes give a null block.
+// Not cleared. No bytes give a null block. A refusal is error 46, or mem_refusal when the paging or
+// the error itself finds no room.
 void* mem_alloc(std::size_t bytes);
+
+// A refused request, for the entry point to report as error 46; it needs no memory of its own.
+struct mem_refusal : std::bad_alloc {
+  mem_refusal(std::size_t bytes, std::int64_t bytes_in_use) noexcept
+      : requested(bytes), in_use(bytes_in_use) {}
+
+  std::size_t requested;
+  std::int64_t in_use;  // bytes, when it was refused
+};
+
 void mem_free(void* block, std::size_t bytes) noexcept;
 
 // Whether the system would give that much now, without any paging.

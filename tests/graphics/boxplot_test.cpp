@@ -50,9 +50,22 @@ TEST_F(Boxplot, RepeatsTheScaleAfterMoreThanAPage) {
   EXPECT_EQ(six[5], " Sam 1" + std::string(4 + 25, ' ') + "*");
 }
 
-TEST_F(Boxplot, ShowsTenCharactersOfALabel) {
+// The least width, 2, is an outlier on the first position; a blank keeps the label off it.
+TEST_F(Boxplot, ShowsNineCharactersOfALabel) {
   load("iris");
-  EXPECT_THAT(printed("boxplot(iris, col=2, strip=1)").back(), testing::StartsWith("Sepal.Widt"));
+  EXPECT_THAT(printed("boxplot(iris, col=2, strip=1)").back(),
+              testing::StartsWith("Sepal.Wid O   3X"));
+}
+
+// The labels of the names array, which has fewer of them than there are boxes: a box is labelled by
+// its column, wherever the column stands in the list.
+TEST_F(Boxplot, LabelsABoxByItsColumn) {
+  run("$n := 'a'; 'b'\n%name $n");
+  set("$y", {{1, 5, 9}, {2, 6, 10}, {3, 7, 11}, {4, 8, 12}});
+  const text_lines lines = printed("boxplot($y, columns=(3,1,2), strip=1)");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_THAT((std::vector{lines[4].substr(0, 10), lines[5].substr(0, 10), lines[6].substr(0, 10)}),
+              ElementsAre(" Sam 1    ", "a         ", "b         "));
 }
 
 TEST_F(Boxplot, Errors) {

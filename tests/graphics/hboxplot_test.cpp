@@ -95,11 +95,12 @@ TEST_F(Hboxplot, ShortensALongLabel) {
   EXPECT_EQ(picture_of("hboxplot(women)").texts().front(), std::string(54, 'w'));
 }
 
-TEST_F(Hboxplot, AnUnlabelledColumnAmongLabelledOnesHasNoName) {
+// A names file shorter than the columns leaves the others unlabelled.
+TEST_F(Hboxplot, AnUnlabelledColumnAmongLabelledOnesIsNamedByItsNumber) {
   load("women");
   write_file("women.nam", "\"a\"\n");
   EXPECT_THAT(picture_of("hboxplot(women)").texts(),
-              testing::AllOf(testing::Contains("a"), Not(testing::Contains("Column 2"))));
+              testing::AllOf(testing::Contains("a"), testing::Contains("Column 2")));
 }
 
 TEST_F(Hboxplot, RefusesWhatItCannotDraw) {

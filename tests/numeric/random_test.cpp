@@ -39,6 +39,32 @@ TEST_F(Random, ASeedAlwaysGivesTheSameNumbers) {
   EXPECT_CELLS("urandom(1)", {{453816691 / 0x1p31}}, 1e-7);
 }
 
+// The stream written out from the generator's definition: state = (452807053 state + 453816691)
+// modulo 2^31, uniform = state / 2^31. The width maximum - minimum is held in a 4-byte real before
+// it scales the uniform, and each cell is one too; no cell lies above the maximum. The width
+// 1000000.05 is held as 1000000.0625, and state 2147483645, the 20th from seed 15540601, would
+// give 0.0611.
+TEST_F(Random, UniformCellsFollowTheStreamInFourByteReals) {
+  const struct {
+    std::string minimum, maximum, seed;
+  } cases[] = {
+      {"0.3", "1.7", "3"}, {"-2.1", "0.001", "11"}, {"0", "1", "0"}, {"-1e6", "0.05", "15540601"}};
+  for (const auto& c : cases) {
+    const std::string line =
+        "urandom(2000, minimum=" + c.minimum + ", maximum=" + c.maximum + ", seed=" + c.seed + ")";
+    const float minimum = std::stof(c.minimum), maximum = std::stof(c.maximum);
+    const float width = maximum - minimum;
+    auto state = static_cast<std::uint32_t>(std::stoul(c.seed));
+    std::vector<double> expected;
+    for (int i = 0; i < 2000; ++i) {
+      state = (452807053U * state + 453816691U) & 0x7fffffffU;
+      expected.push_back(
+          std::min(static_cast<float>(minimum + double{width} * (state / 2147483648.0)), maximum));
+    }
+    EXPECT_EQ(column(line), expected) << line;
+  }
+}
+
 TEST_F(Random, EachColumnHasTheMomentsOfItsDistribution) {
   constexpr double n = 30000;
   set("$size", {{n}, {2}});

@@ -38,7 +38,7 @@ TEST_F(Mst, AgreesWithRInAnyUnits) {
                                           {3, 5, 831},
                                           {4, 3, 879}});
   EXPECT_EQ(eval("mst(UScitiesD/1e12, data=1)[?;(1,2)]"), eval("mst(UScitiesD, data=1)[?;(1,2)]"));
-  EXPECT_THAT(picture("mst(UScitiesD)"), HasSubstr("\nSanFrancis-' +-."));
+  EXPECT_THAT(picture("mst(UScitiesD)"), HasSubstr("\nSanFrancis---' +-.   |"));
 }
 
 TEST_F(Mst, EqualLengthsKeepDepthFirstOrder) {
@@ -46,16 +46,30 @@ TEST_F(Mst, EqualLengthsKeepDepthFirstOrder) {
   EXPECT_CELLS("mst($d, data=1)", {{1, 2, 1}, {2, 4, 1}, {1, 3, 1}});
 }
 
+// A joint of two objects stands two columns right of the joint made before it.
 TEST_F(Mst, DrawsClusters) {
   points({0, 1, 10, 12, 50});
   EXPECT_EQ(picture("mst($d)"),
-            "1         -.    \n"
-            "           +-.  \n"
-            "2         -' +-.\n"
-            "3         -. | |\n"
-            "           +-' +\n"
-            "4         -'   |\n"
-            "5         -----'\n");
+            "1         -.      \n"
+            "           +---.  \n"
+            "2         -'   +-.\n"
+            "3         ---. | |\n"
+            "             +-' +\n"
+            "4         ---'   |\n"
+            "5         -------'\n");
+
+  // Three pairs far apart are three clusters before any two of them join.
+  points({0, 1, 1000, 1001, 1100, 1101});
+  EXPECT_EQ(picture("mst($d)"),
+            "1         -.        \n"
+            "           +-------.\n"
+            "2         -'       |\n"
+            "3         ---.     +\n"
+            "             +---. |\n"
+            "4         ---'   +-'\n"
+            "5         -----. |  \n"
+            "               +-'  \n"
+            "6         -----'    \n");
 }
 
 TEST_F(Mst, DrawsALongChain) {

@@ -6,3 +6,7 @@
 
 // When positive: the n-th `new` from now fails, and so does every later one.
 inline std::int64_t failing_new = 0;
+
+// Makes one `new` fail: the n-th after the store is next refused memory (sys_faults.refusals
+// falls).
+void fail_new_after_refusal(std::int64_t n);
