@@ -4,6 +4,7 @@
 // it, so an operand keeps its value even when its name is given to another array meanwhile.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -131,6 +132,10 @@ array_ptr arr_require(std::string_view name);
 
 // Names an array; another array of that name is deleted first (arr_free).
 void arr_set_name(array_handle& a, std::string_view name);
+
+// Changes whenever an array gains, changes or loses its name, so that whoever remembers where a
+// name led can tell whether that still holds.
+std::uint64_t arr_names_generation();
 
 // Deletes an array: it loses its name, and goes as soon as nothing holds it. Error 8 while a loop
 // uses it.
