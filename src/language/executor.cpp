@@ -223,10 +223,15 @@ class machine {
   }
 
   // Whether the array of one more scalar could be made: the directory and the table of vectors have
-  // room for it besides those of the scalars on the stack.
-  bool room_for_scalar() const {
-    return std::ssize(arr_directory()) + scalars_ < max_arrays &&
-           std::ssize(vec_table()) + scalars_ < max_vectors;
+  // room for it besides those of the scalars on the stack. If so they grow as making it would
+  // have made them grow, so that the memory in use stays the same.
+  bool room_for_scalar() {
+    const std::size_t arrays = arr_directory().size() + scalars_ + 1;
+    const std::size_t vectors = vec_table().size() + scalars_ + 1;
+    if (arrays > max_arrays || vectors > max_vectors) return false;
+    arr_expect(arrays);
+    vec_expect(vectors);
+    return true;
   }
 
   // Makes the arrays of the scalars on the stack, the deepest first. The directory and the table of
@@ -361,7 +366,7 @@ class machine {
   }
 
   std::vector<stack_item> stack_;
-  int scalars_ = 0;                                // items of kind scalar on the stack
+  std::size_t scalars_ = 0;                        // items of kind scalar on the stack
   std::forward_list<std::string> computed_names_;  // every other name lies in the code
 };
 

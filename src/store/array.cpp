@@ -213,6 +213,8 @@ void arr_set_names_array(const array_handle* a) {
 
 std::span<array_handle* const> arr_directory() { return directory().arrays; }
 
+void arr_expect(std::size_t arrays) { tbl_grow_as_pushed(directory().arrays, arrays); }
+
 void arr_sort_directory() {
   // A comparison can fail (the texts may be on disk), so a copy is sorted.
   scratch<array_handle*> sorted(arr_directory().begin(), arr_directory().end());

@@ -156,6 +156,9 @@ inline bool arr_is_kept(const array_handle& a) {
 // Every array. Creating or freeing one changes the list.
 std::span<array_handle* const> arr_directory();
 
+// Grows the directory as listing that many arrays would; the limit is the caller's business.
+void arr_expect(std::size_t arrays);
+
 // Named arrays first, in the byte order of their names.
 void arr_sort_directory();
 
