@@ -23,7 +23,7 @@ constexpr int qualifier_name_room = 200;  // for all names of one call, each wit
 // A scalar that an operator or a literal yields has no array until something else needs it (see
 // machine::settle), so that sums and comparisons of single cells make nothing in the store.
 struct stack_item {
-  enum class kind { array, assigned_array, name, qualifier, list_start, scalar } is;
+  enum class kind { array, assigned_array, name, qualifier, list_start, scalar } is = kind::array;
   array_ptr array;
   selector direction = selector::none;
   std::string_view name;
@@ -147,7 +147,10 @@ class machine {
     push_scalar(as_stored(literal.cell), val_missing_value);
   }
   void operator()(const op::name& name) {
-    stack_.push_back({.is = item_kind::name, .name = name.text, .written = &name});
+    stack_item& item = stack_.emplace_back();  // made in place, as are scalars: they are many
+    item.is = item_kind::name;
+    item.name = name.text;
+    item.written = &name;
   }
   void operator()(const op::constant& constant) {
     settle();
@@ -218,7 +221,10 @@ class machine {
   void push(array_ptr array) { stack_.push_back({item_kind::array, std::move(array)}); }
 
   void push_scalar(value cell, value label) {
-    stack_.push_back({.is = item_kind::scalar, .cell = cell, .label = label});
+    stack_item& item = stack_.emplace_back();
+    item.is = item_kind::scalar;
+    item.cell = cell;
+    item.label = label;
     ++scalars_;
   }
 
