@@ -129,14 +129,15 @@ class machine {
   }
 
   expression_value run(const expression& code) {
-    stack_.reserve(code.size());
-    for (const instruction& step : code) std::visit(*this, step);
-    // Only a selector can leave more than one item.
-    if (stack_.size() != 1 || stack_.back().direction != selector::none) {
-      err_raise(error_code::general, "Only Sub-function specified");
-    }
+    compute(code);
     const bool assigned = stack_.back().is == item_kind::assigned_array;
     return {GETARR(), assigned};
+  }
+
+  value first_cell(const expression& code) {
+    compute(code);
+    if (stack_.back().is == item_kind::scalar) return stack_.back().cell;
+    return arr_get_bcast(*GETARR(), 1, 1);
   }
 
   void operator()(const op::literal& literal) {
@@ -218,6 +219,16 @@ class machine {
   }
 
  private:
+  // Leaves the value alone on the stack.
+  void compute(const expression& code) {
+    stack_.reserve(code.size());
+    for (const instruction& step : code) std::visit(*this, step);
+    // Only a selector can leave more than one item.
+    if (stack_.size() != 1 || stack_.back().direction != selector::none) {
+      err_raise(error_code::general, "Only Sub-function specified");
+    }
+  }
+
   void push(array_ptr array) { stack_.push_back({item_kind::array, std::move(array)}); }
 
   void push_scalar(value cell, value label) {
@@ -379,6 +390,8 @@ class machine {
 }  // namespace
 
 expression_value LETXQT(const expression& code) { return machine().run(code); }
+
+value let_first_cell(const expression& code) { return machine().first_cell(code); }
 
 void let_check_name_length(std::string_view name) {
   if (name.size() > max_array_name_length) {

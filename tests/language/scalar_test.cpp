@@ -2,6 +2,7 @@
 // These tests hold them to what the same operators do on columns, and to the store, the names and
 // the labels as making and naming arrays would have left them.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/limits.h"
@@ -108,6 +109,21 @@ TEST_F(Scalar, LoopsComputeWhatArithmeticSays) {
   EXPECT_EQ(text_of("$i, $j"), "4 4");
   run("do $i $r\ndo $i $r\nenddo");  // the same variable twice
   EXPECT_EQ(error_of("enddo"), 8);
+}
+
+TEST_F(Scalar, AConditionIsItsFirstCell) {
+  run("$m := ?\n$one := 1");
+  // Only the missing value is false.
+  const std::pair<const char*, bool> conditions[] = {
+      {"0", true},   {"?", false},    {"? + 1", false}, {"1 > 2", false},     {"2 > 1", true},
+      {"()", false}, {"?, 1", false}, {"1, ?", true},   {"$m", false},        {"$one - 1", true},
+      {"'a'", true}, {"$date", true}, {"$m | 3", true}, {"$one & $m", false},
+  };
+  for (const auto& [condition, holds] : conditions) {
+    EXPECT_EQ(run(std::string("%if ") + condition + "\n1\n%else\n2\n%endif"),
+              holds ? " 1\n" : " 2\n")
+        << condition;
+  }
 }
 
 TEST_F(Scalar, LoopsOverTextsDatesAndMissingValues) {
