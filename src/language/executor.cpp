@@ -87,11 +87,13 @@ array_handle* let_scalar_target(const op::name& target) {
 }
 
 // The column of an operand that is a 1 x 1 array, or a "$" name of one, without looking up any
-// other name; null for anything else.
+// other name; null for anything else. Nor is an array that goes when the operand is dropped: the
+// result must be made first, to take its place in the directory as it does on the array path.
 const vector_record* scalar_column(const stack_item& item) {
   const array_handle* a = nullptr;
   if (item.is == stack_item::kind::array || item.is == stack_item::kind::assigned_array) {
     a = item.array.get();
+    if (a && a->holders == 1 && !arr_is_kept(*a)) return nullptr;
   } else if (item.is == stack_item::kind::name && item.written &&
              item.name.size() <= max_array_name_length && con_scan_dollar_name(item.name) > 0) {
     a = let_find_dollar_name(*item.written);

@@ -90,6 +90,13 @@ TEST_F(Scalar, AssignmentLeavesNamesAndDirectoryAsNamingWould) {
   run("%delete *\n$t := 0\n$u := 1\n$t := $t + $u * 2\n%save both");
   const std::string saved = read_file("both.vud");
   EXPECT_LT(saved.find("$t"), saved.find("$u"));
+
+  // An operand that is an array of its own, 3 * one, goes after the sum is made, which takes its
+  // place before the file's array; that of 2 went before, so the sum took the first place.
+  run("%delete *\n$t := 2 + 3 * one\n%save both");
+  const std::string sum_first = read_file("both.vud");
+  EXPECT_LT(sum_first.find("$t"), sum_first.find("one.dat"));
+  EXPECT_EQ(scalar("$t"), 23);
 }
 
 TEST_F(Scalar, LoopsComputeWhatArithmeticSays) {
