@@ -87,13 +87,11 @@ array_handle* let_scalar_target(const op::name& target) {
 }
 
 // The column of an operand that is a 1 x 1 array, or a "$" name of one, without looking up any
-// other name; null for anything else. Nor is an array that goes when the operand is dropped: the
-// result must be made first, to take its place in the directory as it does on the array path.
+// other name; null for anything else.
 const vector_record* scalar_column(const stack_item& item) {
   const array_handle* a = nullptr;
   if (item.is == stack_item::kind::array || item.is == stack_item::kind::assigned_array) {
     a = item.array.get();
-    if (a && a->holders == 1 && !arr_is_kept(*a)) return nullptr;
   } else if (item.is == stack_item::kind::name && item.written &&
              item.name.size() <= max_array_name_length && con_scan_dollar_name(item.name) > 0) {
     a = let_find_dollar_name(*item.written);
@@ -269,7 +267,7 @@ class machine {
   // The operator on two scalars: the operands are 1 x 1 arrays, "$" names of such, or scalars;
   // false when they are not.
   bool scalar_binary(cell_function f) {
-    if (stack_.size() < 2 || !room_for_scalar()) return false;
+    if (stack_.size() < 2) return false;
     value cells[2], labels[2];
     for (int k = 0; k < 2; ++k) {
       const stack_item& operand = stack_[stack_.size() - 2 + k];
@@ -283,6 +281,7 @@ class machine {
         return false;
       }
     }
+    if (operand_goes_first() || !room_for_scalar()) return false;
     // A column takes the label of the first operand that has one.
     value label = val_missing_value;
     for (const value given : labels) {
@@ -296,6 +295,18 @@ class machine {
     }
     push_scalar(result, label);
     return true;
+  }
+
+  // Whether dropping the two operands on top of the stack frees an array. The array path makes the
+  // result before that, and the result then takes the freed place in the directory.
+  bool operand_goes_first() const {
+    const array_handle* const held[] = {stack_[stack_.size() - 2].array.get(),
+                                        stack_.back().array.get()};
+    for (const array_handle* a : held) {
+      const int holds = int(held[0] == a) + int(held[1] == a);
+      if (a && a->holders == holds && !arr_is_kept(*a)) return true;
+    }
+    return false;
   }
 
   // Assigns a scalar to a "$" name by writing the cell of its array (see let_scalar_target); false

@@ -97,6 +97,11 @@ TEST_F(Scalar, AssignmentLeavesNamesAndDirectoryAsNamingWould) {
   const std::string sum_first = read_file("both.vud");
   EXPECT_LT(sum_first.find("$t"), sum_first.find("one.dat"));
   EXPECT_EQ(scalar("$t"), 23);
+
+  // Likewise when both operands hold one array, the first $t, which loses its name to the second.
+  run("%delete *\n$c := ($t := 'x' == 2) | ($t := ($t))\n%save both");
+  const std::string one_array_twice = read_file("both.vud");
+  EXPECT_LT(one_array_twice.find("$c"), one_array_twice.find("$t"));
 }
 
 TEST_F(Scalar, LoopsComputeWhatArithmeticSays) {
@@ -198,6 +203,19 @@ TEST_F(Scalar, MemoryAndLimitsAreCountedAsBefore) {
   run(loop);
   EXPECT_EQ(mem_bytes_in_use(), after_one);
   EXPECT_EQ(scalar("$t"), 100 * 100);
+
+  // A statement that fails on its second operand has made the array of the first alone, whether the
+  // operator could have taken cells or not: as the directory grows, the two use the same memory.
+  std::string grown = "%delete";
+  for (int k = 0; k < 70; ++k) {
+    grown += " $g" + std::to_string(k);
+    set("$g" + std::to_string(k), {{0}});
+    EXPECT_EQ(error_of("$x := 1, $nosuch"), 14);
+    const std::int64_t one_made = mem_bytes_in_use();
+    EXPECT_EQ(error_of("$x := 1 + $nosuch"), 14);
+    EXPECT_EQ(mem_bytes_in_use(), one_made) << k << " arrays";
+  }
+  run(grown);
 
   // A directory with room for three arrays more: 1 + 2 needs three at once, 1 + 2 * 3 four.
   for (int k = 0; k < max_arrays - 5; ++k) set("$a" + std::to_string(k), {{0}});
