@@ -166,6 +166,8 @@ TEST_F(Scalar, ArraysReplacedSharedOrWrittenInALoopAreNeverStale) {
       {"$t := 0\ndo $i 1;;3\n$t := ()\n$t := $i * 5\nenddo", "$t", "15"},
       // Written by a command in place between two statements.
       {"$t := 0\ndo $i 1;;3\nassign($t, 1, $t + 5)\n$t := $t + 1\nenddo", "$t", "18"},
+      // Held by an operand, the value of the first assignment, when the second comes.
+      {"$t := 0\n$x := ($t := 1) + ($t := 2)", "$x, $t", "3 2"},
       // Written to a file, which names the array after it.
       {"do $i 1;;3\nsaved := $i * 10\nenddo", "saved", "30"},
   };
