@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "language/instruction.h"
 #include "store/array.h"
 
 namespace durvomat {
@@ -92,5 +93,9 @@ template <value (*F)(value, value), class Plain = no_plain_form>
 array_ptr let_binary_op(const array_handle& a, const array_handle& b) {
   return cell_by_cell<F, Plain>(a, b);
 }
+
+// Such an operator, which can also be applied to two scalars directly.
+template <value (*F)(value, value), class Plain = no_plain_form>
+inline constexpr op::binary cell_operator{let_binary_op<F, Plain>, F};
 
 }  // namespace durvomat

@@ -157,7 +157,7 @@ class parser {
       ++open_.back().arguments;
     } else if (const infix_operator_row* infix = let_match_operator(let_infix_operators())) {
       let_pop_operators(infix->precedence);
-      push_operator(infix->precedence, op::binary{infix->apply});
+      push_operator(infix->precedence, infix->apply);
     } else if (accept("[")) {
       open_.push_back({opening::kind::bracket});
     } else if (accept(":=")) {

@@ -1,6 +1,7 @@
 // A compiled expression: instructions for a stack machine, in postfix order.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <variant>
@@ -21,6 +22,7 @@ struct selected_array {
 using constant_function = array_ptr (*)();
 using unary_function = array_ptr (*)(const array_handle&);
 using binary_function = array_ptr (*)(const array_handle&, const array_handle&);
+using cell_function = value (*)(value, value);
 using reduction_function = array_ptr (*)(std::span<const selected_array>);
 
 // Gets the first argument, reads the others with the arg_ readers, and returns an array or none.
@@ -33,6 +35,12 @@ struct literal {
 };
 struct name {  // not looked up until its value is needed, since it may be a target or a qualifier's
   std::string text;
+
+  // Where a "$" name led when it was last looked up (none: to no array), while no name has changed
+  // since; and whether that array's name is spelled just so.
+  mutable const array_handle* found = nullptr;
+  mutable std::uint64_t generation = 0;
+  mutable bool same_spelling = false;
 };
 struct constant {
   constant_function make;
@@ -42,6 +50,7 @@ struct unary {
 };
 struct binary {
   binary_function apply;
+  cell_function cell = nullptr;  // when `apply` does it cell by cell
 };
 struct assign_left {};   // name := value
 struct assign_right {};  // value =: name

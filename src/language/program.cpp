@@ -143,7 +143,10 @@ class interpreter {
   }
 
   std::size_t LETIF(std::size_t at) const {
-    const bool holds = !val_is_missing(arr_get_bcast(*value_of(program_[at]), 1, 1));
+    const record& r = program_[at];
+    const value condition =
+        r.operand.empty() ? arr_get_bcast(*value_of(r), 1, 1) : let_first_cell(r.operand);
+    const bool holds = !val_is_missing(condition);
     return holds ? at + 1 : let_skip_block(at, record_kind::if_else);
   }
 

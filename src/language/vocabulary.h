@@ -23,7 +23,7 @@ struct unary_operator_row {
 struct infix_operator_row {
   std::string_view text;
   int precedence;
-  binary_function apply;
+  op::binary apply;
 };
 
 std::span<const constant_row> let_constants();

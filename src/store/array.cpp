@@ -15,6 +15,7 @@ struct array_directory {
   counted_table<array_handle*> arrays;                     // by slot
   std::unordered_map<std::string, array_handle*> by_name;  // the keys are in lower case
   const array_handle* names_array = nullptr;
+  std::uint64_t generation = 1;  // of by_name
 };
 
 array_directory& directory() { return module_state<array_directory>(); }
@@ -34,6 +35,7 @@ void check_not_in_use(const array_handle& a) {
 
 // Of an array that has just left `by_name`.
 void discard(array_handle& a) noexcept {
+  ++directory().generation;
   a.name = val_missing_value;
   if (directory().names_array == &a) directory().names_array = nullptr;
   if (a.holders == 0) arr_unregister(&a);
@@ -181,6 +183,7 @@ void arr_set_name(array_handle& a, std::string_view name) {
   }
   if (arr_is_named(a)) by_name.erase(old_key);
   a.name = code;
+  ++directory().generation;
 }
 
 void arr_free(array_handle& a) {
@@ -194,9 +197,12 @@ void arr_delete_all() {
   for (const auto& [key, a] : by_name) check_not_in_use(*a);
   for (const auto& [key, a] : by_name) discard(*a);
   by_name.clear();
+  ++directory().generation;
   arr_set_names_array(nullptr);
   chs_clear_all();
 }
+
+std::uint64_t arr_names_generation() { return directory().generation; }
 
 const array_handle* arr_names_array() { return directory().names_array; }
 
@@ -206,6 +212,8 @@ void arr_set_names_array(const array_handle* a) {
 }
 
 std::span<array_handle* const> arr_directory() { return directory().arrays; }
+
+void arr_expect(std::size_t arrays) { tbl_grow_as_pushed(directory().arrays, arrays); }
 
 void arr_sort_directory() {
   // A comparison can fail (the texts may be on disk), so a copy is sorted.

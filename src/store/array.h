@@ -4,6 +4,7 @@
 // it, so an operand keeps its value even when its name is given to another array meanwhile.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -132,6 +133,10 @@ array_ptr arr_require(std::string_view name);
 // Names an array; another array of that name is deleted first (arr_free).
 void arr_set_name(array_handle& a, std::string_view name);
 
+// Changes whenever an array gains, changes or loses its name, so that whoever remembers where a
+// name led can tell whether that still holds.
+std::uint64_t arr_names_generation();
+
 // Deletes an array: it loses its name, and goes as soon as nothing holds it. Error 8 while a loop
 // uses it.
 void arr_free(array_handle& a);
@@ -150,6 +155,9 @@ inline bool arr_is_kept(const array_handle& a) {
 
 // Every array. Creating or freeing one changes the list.
 std::span<array_handle* const> arr_directory();
+
+// Grows the directory as listing that many arrays would; the limit is the caller's business.
+void arr_expect(std::size_t arrays);
 
 // Named arrays first, in the byte order of their names.
 void arr_sort_directory();

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "errors/error.h"
 #include "platform/memory.h"
@@ -23,7 +24,57 @@ constinit struct {
   temp_block* newest_block = nullptr;
 } memory;
 
+// Small blocks that are freed wait for the next request of their size, which spares the system's
+// allocator the records of the many scalars that a loop makes and drops. They count as free, and go
+// back to the system before anything is paged out.
+struct kept_block {
+  kept_block* next;
+};
+
+constexpr std::size_t kept_step = 8, kept_sizes = 32, kept_per_size = 64;
+
+constinit struct {
+  kept_block* first[kept_sizes] = {};
+  std::size_t count[kept_sizes] = {};
+} kept;
+
+// The list for blocks of that size; kept_sizes when they are not kept.
+std::size_t kept_list(std::size_t bytes) {
+  return bytes % kept_step == 0 && bytes <= kept_step * kept_sizes ? bytes / kept_step - 1
+                                                                   : kept_sizes;
+}
+
+void* take_kept(std::size_t bytes) {
+  const std::size_t list = kept_list(bytes);
+  if (list == kept_sizes || !kept.first[list]) return nullptr;
+  --kept.count[list];
+  return std::exchange(kept.first[list], kept.first[list]->next);
+}
+
+bool keep(void* block, std::size_t bytes) {
+  const std::size_t list = kept_list(bytes);
+  if (list == kept_sizes || kept.count[list] == kept_per_size) return false;
+  ++kept.count[list];
+  kept.first[list] = new (block) kept_block{kept.first[list]};
+  return true;
+}
+
+// Whether there were any.
+bool release_kept() noexcept {
+  bool released = false;
+  for (std::size_t list = 0; list < kept_sizes; ++list) {
+    while (kept_block* block = kept.first[list]) {
+      kept.first[list] = block->next;
+      sys_free(block, (list + 1) * kept_step);
+      released = true;
+    }
+    kept.count[list] = 0;
+  }
+  return released;
+}
+
 bool make_room(std::size_t bytes) {
+  if (release_kept()) return true;
   if (chs_page_out()) return true;
   const vector_record* victim = vec_pick_victim(bytes);
   if (victim) vec_page_out(*victim);
@@ -34,8 +85,8 @@ bool make_room(std::size_t bytes) {
 
 void* mem_alloc(std::size_t bytes) {
   if (bytes == 0) return nullptr;
-  void* block = nullptr;
-  while (!(block = sys_alloc(bytes))) {
+  void* block = take_kept(bytes);
+  while (!block && !(block = sys_alloc(bytes))) {
     try {
       if (!make_room(bytes)) err_raise(error_code::storage_limit, bytes, memory.bytes_in_use);
     } catch (const mem_refusal&) {
@@ -50,12 +101,13 @@ void* mem_alloc(std::size_t bytes) {
 
 void mem_free(void* block, std::size_t bytes) noexcept {
   if (!block) return;
-  sys_free(block, bytes);
+  if (!keep(block, bytes)) sys_free(block, bytes);
   memory.bytes_in_use -= bytes;
 }
 
 bool mem_can_alloc(std::size_t bytes) {
   void* block = sys_alloc(bytes);
+  if (!block && release_kept()) block = sys_alloc(bytes);
   if (block) sys_free(block, bytes);
   return block != nullptr;
 }

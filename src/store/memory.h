@@ -77,6 +77,15 @@ using scratch = std::vector<T, counted_allocator<T, lifetime::temporary>>;
 template <class T>
 using counted_table = std::vector<T, counted_allocator<T, lifetime::lasting>>;
 
+// Gives a table the room that pushing entries onto it one by one, until it holds n, would have.
+template <class T>
+void tbl_grow_as_pushed(counted_table<T>& table, std::size_t n) {
+  std::size_t capacity = table.capacity();
+  if (n <= capacity) return;
+  while (capacity < n) capacity = capacity == 0 ? 1 : 2 * capacity;
+  table.reserve(capacity);
+}
+
 // A base for records that `new` takes from counted memory.
 struct counted_record {
   static void* operator new(std::size_t bytes) { return mem_alloc(bytes); }

@@ -99,6 +99,8 @@ void each_piece(const vector_record& v, std::size_t start, std::size_t bytes, au
 
 std::span<vector_record* const> vec_table() { return live_vectors(); }
 
+void vec_expect(std::size_t vectors) { tbl_grow_as_pushed(live_vectors(), vectors); }
+
 void vec_too_long() {
   err_raise(error_code::out_of_range, "at most " + std::to_string(max_rows) + " elements");
 }

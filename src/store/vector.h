@@ -190,6 +190,9 @@ inline void vec_put_real(vector_record& v, int i, value x) {
 // Every live vector, by slot.
 std::span<vector_record* const> vec_table();
 
+// Grows the table as listing that many vectors would; the limit is the caller's business.
+void vec_expect(std::size_t vectors);
+
 // The resident vector to move out for a request: one of just that size, else the smallest larger
 // one, else the smallest; null when none would free a block.
 const vector_record* vec_pick_victim(std::size_t bytes);

@@ -20,12 +20,15 @@ TEST(AddressSpace, Of100MegabytesHolds190MegabytesOfCells) {
   for (int k = 0; k < arrays; ++k) {
     script += "$right := $right + count(whole(" + name(k) + " - " + cells(k) + " == 0)) / 32700\n";
   }
+  // Then scalar statements, while the columns are paged: the sum of 1 to 3000.
+  script += "$sum := 0\n%do $i 1;;3000\n$sum := $sum + $i\n%enddo\n$sum + 0\n";
   write_file("script.txt", script + "$right * 1000\n");
 
   const shell_result ran =
       run_shell("ulimit -v 100000 && '" + built_path("bin/nurel") + "' < script.txt");
   EXPECT_EQ(ran.exit_status, 0);
   EXPECT_THAT(ran.output, HasSubstr(std::to_string(arrays * 97 * 1000)));
+  EXPECT_THAT(ran.output, HasSubstr("4501500"));
 }
 
 }  // namespace

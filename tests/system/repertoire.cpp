@@ -76,6 +76,9 @@ calls directives() {
   return {
       "$r := 0\n%do $row $n\n%if $row == 1\n%next\n%else\n$r := $r + $row\n%endif\n%enddo",
       "$r := 0\n%while $r < 3\n$r := $r + 1\n%endwhile\n%repeat\n%break\n%endrepeat",
+      "$r := 0\n%do $row 1;;3\n%do $col 1;;3\n$r := $r + $row * $col\n%enddo\n%enddo",
+      "$r := 'a'\n$s := $date\n$m := ?\n%do $row 'x'; 'y'\n$r := $r + $row\n$s := $s + 1\n"
+      "$m := $m + 1\n$u := $r\n%enddo",
       "$d",
       "%decimal 2\n%date 2\n%format separ=2 width=40\n$d\n%format\n$d",
       "%notrim\n$r := ' a '\n%trim\n%noverify\n%verify\n%window\n%wait\n%chdir .",
