@@ -34,7 +34,7 @@ TEST_F(OutOfMemory, ARefusedRequestIsReportedWithItsSize) {
   const auto refused = [](std::int64_t failing_new_after) {
     sys_faults = {.failing_allocation = 1, .refusals = std::int64_t{1} << 60};
     fail_new_after_refusal(failing_new_after);
-    char* status = CallStatEngine("$b := 1:5000");
+    char* status = CallStatEngine("$b := 1;;5000");
     sys_faults = {};
     fail_new_after_refusal(0);
     std::string text = status;
