@@ -1,153 +1,323 @@
-// The constants are given to the digits that published results were computed with; a more exact
-// 2 / pi or 1 / 3 would change the last printed figures.
 #include "numeric/distributions.h"
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
 #include "numeric/polynomial.h"
+#include "numeric/root_search.h"
 #include "runtime/settings.h"
 
 namespace durvomat {
 namespace {
 
-constexpr double half_pi = 1.5707963268;
+constexpr double log_root_two_pi = 0.918938533204672741780;  // log(2 pi) / 2
+constexpr double two_pi = 6.283185307179586476925;
+constexpr double root_two = 1.414213562373095048802;
 
-// Hill's algorithm AS 66: two continued fractions. For any z but a NaN.
-double normal_upper(double z) {
-  constexpr double centre_limit = 1.28, tail_limit = 12.7;
-  const double t = std::abs(z), y = t * t / 2;
-  double tail = 0;
-  if (t <= centre_limit) {
-    double fraction = y + 2.62433121679 + 48.6959930692 / (y + 5.92885724438);
-    fraction = y + 5.75885480458 - 29.8213557808 / fraction;
-    tail = 0.5 - t * (0.398942280444 - 0.399903438504 * y / fraction);
-  } else if (t <= tail_limit) {
-    double fraction = t + 0.742380924027 + 30.789933034 / (t + 3.99019417011);
-    fraction = t + 4.8385912808 - 15.1508972451 / fraction;
-    fraction = t - 0.151679116635 + 5.29330324926 / fraction;
-    fraction = t + 0.000398064794 + 1.98615381364 / fraction;
-    tail = 0.398942280385 * std::exp(-y) / (t - 3.8052e-8 + 1.00000615302 / fraction);
-  }
-  return z < 0 ? 1 - tail : tail;
+// The relative error at which a series or continued fraction stops: a few units of the last place.
+constexpr double last_place = 2 * DBL_EPSILON;
+// Where a continued fraction divides by a number that has come too close to 0 (Lentz).
+constexpr double tiny = 1e-300;
+// A guard only: the series and fractions below converge in a few times sqrt(shape) terms.
+constexpr int max_terms = 10'000'000;
+
+// P(Z > z), from the complementary error function, which keeps its relative accuracy out to where
+// it underflows: Q(z) = erfc(z / sqrt 2) / 2.
+double normal_upper(double z) { return std::erfc(z / root_two) / 2; }
+
+// ---- The gamma function.
+
+// The error of Stirling's formula, s(x) = log gamma(x + 1) - (x + 1/2) log x + x - log sqrt(2 pi).
+// From 15 up, its asymptotic series 1/(12x) - 1/(360x^3) + 1/(1260x^5) - 1/(1680x^7) + 1/(1188x^9)
+// - 691/(360360x^11), whose next term is below 1e-18 there; below 15, the recurrence
+// s(x) = s(x + 1) + (x + 1/2) log(1 + 1/x) - 1.
+double stirling_error(double x) {
+  constexpr double series_from = 15;
+  double sum = 0;
+  for (; x < series_from; x += 1) sum += (x + 0.5) * std::log1p(1 / x) - 1;
+  return sum + polynomial(1 / (x * x), {1.0 / 12, -1.0 / 360, 1.0 / 1260, -1.0 / 1680, 1.0 / 1188,
+                                        -691.0 / 360360}) /
+                   x;
 }
 
-// ---- F.
+// log gamma(x) = (x - 1/2) log x - x + log sqrt(2 pi) + s(x), for x > 0.
+double log_gamma(double x) {
+  return (x - 0.5) * std::log(x) - x + log_root_two_pi + stirling_error(x);
+}
 
-// 1 + x a / b + x^2 a (a + 2) / (b (b + 2)) + ..., from the last of its terms down.
-double ratio_series(int terms, int a, int b, double x) {
-  double sum = 1;
-  for (int k = terms - 2; k >= 0; --k) sum = 1 + sum * x * (a + 2 * k) / (b + 2 * k);
+// k log(k / m) + m - k, the deviance term of Loader's method, for k, m > 0. Near k = m, with
+// v = (k - m) / (k + m), it is (k - m) v + 2k (v^3 / 3 + v^5 / 5 + ...), which keeps its digits.
+double deviance_term(double k, double m) {
+  constexpr double series_within = 0.1;
+  if (!(std::abs(k - m) < series_within * (k + m))) return k * std::log(k / m) + m - k;
+  const double v = (k - m) / (k + m), v2 = v * v;
+  double sum = (k - m) * v, term = 2 * k * v;
+  for (int j = 1; j < max_terms; ++j) {
+    term *= v2;
+    const double next = sum + term / (2 * j + 1);
+    if (next == sum) break;
+    sum = next;
+  }
   return sum;
 }
 
-// The finite series for whole degrees of freedom (Abramowitz and Stegun 26.6.4, 26.6.5, 26.6.8).
-double f_upper_series(int m, int n, double x) {
-  constexpr double two_over_pi = 0.6366198;
-  const double w = x * m / n, z = 1 / (1 + w), y = w * z;
-  if (m % 2 == 0) return std::pow(z, n / 2.0) * ratio_series(m / 2, n, 2, y);
-  if (n % 2 == 0) return 1 - std::pow(y, m / 2.0) * ratio_series(n / 2, m, 2, z);
+// ---- The incomplete gamma and beta functions. Each gives both tails; the smaller is computed
+// directly, and the other is 1 less it.
 
-  const double sin_cos = std::sqrt(w) * z;
-  double theta = std::atan(std::sqrt(w));
-  if (n >= 3) theta += sin_cos * ratio_series(n / 2, 2, 3, z);
-  if (m >= 3) {
-    double factor = sin_cos;
-    for (int k = 2; k < n; k += 2) factor *= z * k / (k - 1);
-    theta -= factor * ratio_series(m / 2, n + 1, 3, y);
-  }
-  return 1 - two_over_pi * theta;
+struct tails {
+  double lower, upper;
+};
+
+tails from_lower(double lower) { return {lower, 1 - lower}; }
+tails from_upper(double upper) { return {1 - upper, upper}; }
+
+// x^a e^-x / gamma(a + 1) = exp(-s(a) - D(a, x)) / sqrt(2 pi a), D being the deviance term: the
+// large logarithms cancel before they are exponentiated.
+double gamma_density_factor(double a, double x) {
+  return std::exp(-stirling_error(a) - deviance_term(a, x)) / std::sqrt(two_pi * a);
 }
 
-// Paulson's approximation: the cube root of F is a ratio of two nearly normal variables.
-double f_upper_paulson(int m, int n, double x) {
-  constexpr double third = 0.33333333, ninth = 0.11111111;
-  const double f = std::pow(x, third), g1 = ninth / (m / 2.0), g2 = ninth / (n / 2.0);
-  return normal_upper(((1 - g2) * f + g1 - 1) / std::sqrt(g2 * f * f + g1));
-}
-
-double f_upper(int m, int n, double x) {
-  constexpr int series_limit = 500, few_df = 5, many_df = 496;
-  if (x < val_tolerance_eps()) return 1;
-  if (m > series_limit - n) {
-    if (m >= few_df && n >= few_df) return f_upper_paulson(m, n, x);
-    (m < few_df ? n : m) = many_df;
-  }
-  return std::clamp(f_upper_series(m, n, x), 0.0, 1.0);
-}
-
-// ---- Chi-square.
-
-// Hill and Pike, CACM algorithm 299: Q(df + 2) = Q(df) + a^(df / 2) exp(-a) / gamma(df / 2 + 1)
-// with a = x / 2. For a large x the terms are formed in logarithms.
-double chi2_upper_series(double x, int df) {
-  constexpr double large_x = 35, inverse_root_pi = 0.564189583, log_root_pi = 0.572364943;
-  const bool even = df % 2 == 0;
-  const double a = x / 2, first = even ? 1 : 0.5, last = (df - 1) / 2.0;
-  const double base = even ? std::exp(-a) : 2 * normal_upper(std::sqrt(x));
-  double sum = 0;
-  if (x > large_x) {
-    const double log_a = std::log(a);
-    double log_gamma = even ? 0 : log_root_pi;
-    for (double z = first; z <= last; ++z) {
-      log_gamma += std::log(z);
-      sum += std::exp(log_a * z - a - log_gamma);
-    }
-    return base + sum;
-  }
-  double term = even ? 1 : inverse_root_pi / std::sqrt(a);
-  for (double z = first; z <= last; ++z) {
-    term *= a / z;
+// P(a, x) = x^a e^-x / gamma(a + 1) (1 + x / (a + 1) + x^2 / ((a + 1)(a + 2)) + ...).
+double gamma_lower_series(double a, double x) {
+  double sum = 1, term = 1;
+  for (int n = 1; n < max_terms; ++n) {
+    term *= x / (a + n);
     sum += term;
+    if (term <= sum * last_place) break;
   }
-  return base + sum * std::exp(-a);
+  return gamma_density_factor(a, x) * sum;
 }
 
-// df is a whole number, though perhaps too large for an int.
-double chi2_upper(double x, double df) {
-  constexpr double series_limit = 100, third = 0.333333333;
-  if (x <= val_tolerance_eps()) return 1;
-  if (df <= series_limit) return std::min(1.0, chi2_upper_series(x, static_cast<int>(df)));
-  // Wilson and Hilferty: the cube root of x / df is nearly normal.
-  return normal_upper((std::pow(x / df, third) + 2 / (9 * df) - 1) * std::sqrt(4.5 * df));
-}
-
-// Legendre's continued fraction for the upper incomplete gamma ratio, without its leading factor.
-value incomplete_gamma_fraction(double x, double shape, int max_terms) {
-  constexpr double overflow = 0x1p98;
-  const double eps = val_tolerance_eps();
-  double a = 1 - shape, b = a + x + 1;
-  std::array<double, 4> pn{1, x, x + 1, x * b};  // the last two convergents
-  double fraction = pn[2] / pn[3];
-  for (int term = 1; term <= max_terms; ++term) {
-    a += 1;
+// Q(a, x) = x^a e^-x / gamma(a) / (x + 1 - a - 1 (1 - a) / (x + 3 - a - 2 (2 - a) / (x + 5 - a -
+// ...))), Legendre's continued fraction in its even form, by the modified Lentz method.
+double gamma_upper_fraction(double a, double x) {
+  double b = x + 1 - a, c = 1 / tiny, d = 1 / b, fraction = d;
+  for (int i = 1; i < max_terms; ++i) {
+    const double an = -i * (i - a);
     b += 2;
-    pn = {pn[2], pn[3], b * pn[2] - a * term * pn[0], b * pn[3] - a * term * pn[1]};
-    if (pn[3] != 0) {
-      const double next = pn[2] / pn[3];
-      if (std::abs(fraction - next) <= eps * std::min(1.0, next)) return fraction;
-      fraction = next;
-    }
-    if (std::abs(pn[2]) >= overflow) {
-      for (double& element : pn) element /= overflow;
-    }
+    d = an * d + b;
+    if (std::abs(d) < tiny) d = tiny;
+    c = b + an / c;
+    if (std::abs(c) < tiny) c = tiny;
+    d = 1 / d;
+    const double step = d * c;
+    fraction *= step;
+    if (std::abs(step - 1) <= last_place) break;
   }
-  return val_missing_value;
+  return a * gamma_density_factor(a, x) * fraction;
 }
 
-// One seven-term Taylor step of AS 91 from the estimate ch, where t is the shortfall in probability
-// over twice the density and c = df / 2 - 1.
-double chi2_taylor_step(double ch, double t, double c) {
-  const double b = t / ch, a = t / 2 - b * c;
-  const double s1 = polynomial(a, {210, 140, 105, 84, 70, 60}) / 420;
-  const double s2 = polynomial(a, {420, 735, 966, 1141, 1278}) / 2520;
-  const double s3 = polynomial(a, {210, 462, 707, 932}) / 2520;
-  const double s4 = (polynomial(a, {252, 672, 1182}) + c * polynomial(a, {294, 889, 1740})) / 5040;
-  const double s5 = (84 + 264 * a + c * (175 + 606 * a)) / 2520;
-  const double s6 = polynomial(c, {120, 346, 127}) / 5040;
-  return ch + t * (1 + t * s1 / 2 - b * c * polynomial(-b, {s1, s2, s3, s4, s5, s6}));
+// Temme's uniform asymptotic expansion, for a shape so large that the series would take too many
+// terms: with lambda = x / a and eta = sign(lambda - 1) sqrt(2 (lambda - 1 - log lambda)),
+// Q(a, x) = erfc(eta sqrt(a / 2)) / 2 + exp(-a eta^2 / 2) / sqrt(2 pi a) (C0(eta) + O(1 / a)),
+// C0(eta) = 1 / (lambda - 1) - 1 / eta, which is -1/3 + eta / 12 - 2 eta^2 / 135 near eta = 0.
+tails gamma_tails_asymptotic(double a, double x) {
+  constexpr double near_centre = 1e-3;
+  const double lambda = x / a, w = deviance_term(a, x) / a;  // lambda - 1 - log lambda
+  const double eta = std::copysign(std::sqrt(2 * w), lambda - 1);
+  const double c0 = std::abs(eta) < near_centre ? polynomial(eta, {-1.0 / 3, 1.0 / 12, -2.0 / 135})
+                                                : 1 / (lambda - 1) - 1 / eta;
+  const double correction = std::exp(-a * w) / std::sqrt(two_pi * a) * c0;
+  const double main = std::erfc(std::abs(eta) * std::sqrt(a / 2)) / 2;
+  return eta >= 0 ? from_upper(main + correction) : from_lower(main - correction);
+}
+
+// P(a, x) and Q(a, x), the regularised incomplete gamma function, for a > 0. The series converges
+// fast below the mean a, the fraction above it; within about one of the mean either serves.
+tails gamma_tails(double a, double x) {
+  constexpr double asymptotic_from = 1e10, half = 0.5;
+  if (!(x > 0)) return {0, 1};
+  if (std::isinf(x)) return {1, 0};
+  if (a > asymptotic_from) return gamma_tails_asymptotic(a, x);
+  if (x < a || x < 1) {
+    const double lower = gamma_lower_series(a, x);
+    if (lower <= half || x < 1) return from_lower(lower);
+  }
+  const double upper = gamma_upper_fraction(a, x);
+  return upper <= half ? from_upper(upper) : from_lower(gamma_lower_series(a, x));
+}
+
+// x^a y^b / B(a, b) = sqrt(a b / (2 pi (a + b))) exp(s(a + b) - s(a) - s(b) - D(a, (a + b) x) -
+// D(b, (a + b) y)) with y = 1 - x: Loader's form, exact for large a and b.
+double beta_density_factor(double a, double b, double x, double y) {
+  const double n = a + b;
+  return std::sqrt(a * b / (two_pi * n)) *
+         std::exp(stirling_error(n) - stirling_error(a) - stirling_error(b) -
+                  deviance_term(a, n * x) - deviance_term(b, n * y));
+}
+
+// I_x(a, b) = x^a y^b / (a B(a, b)) / (1 + d1 / (1 + d2 / (1 + ...))), with
+// d(2m + 1) = -(a + m)(a + b + m) x / ((a + 2m)(a + 2m + 1)) and d(2m) = m (b - m) x / ((a + 2m -
+// 1)(a + 2m)), by the modified Lentz method. It converges fast below x = (a + 1) / (a + b + 2).
+double beta_fraction(double a, double b, double x, double y) {
+  const auto bounded = [](double t) { return std::abs(t) < tiny ? tiny : t; };
+  double c = 1, d = 1 / bounded(1 - (a + b) * x / (a + 1)), fraction = d;
+  for (int m = 1; m < max_terms; ++m) {
+    const double even = m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m));
+    d = 1 / bounded(1 + even * d);
+    c = bounded(1 + even / c);
+    fraction *= d * c;
+    const double odd = -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
+    d = 1 / bounded(1 + odd * d);
+    c = bounded(1 + odd / c);
+    const double step = d * c;
+    fraction *= step;
+    if (std::abs(step - 1) <= last_place) break;
+  }
+  return beta_density_factor(a, b, x, y) * fraction / a;
+}
+
+// I_x(a, b) and 1 - I_x(a, b) = I_y(b, a), the regularised incomplete beta function, given both
+// x and y = 1 - x so that neither loses digits.
+tails beta_tails(double a, double b, double x, double y) {
+  constexpr double half = 0.5;
+  if (!(x > 0)) return {0, 1};
+  if (!(y > 0)) return {1, 0};
+  if (x * (a + b + 2) < a + 1) {
+    const double lower = beta_fraction(a, b, x, y);
+    if (lower <= half) return from_lower(lower);
+  }
+  const double upper = beta_fraction(b, a, y, x);
+  return upper <= half ? from_upper(upper) : from_lower(beta_fraction(a, b, x, y));
+}
+
+// ---- The tails of the distributions.
+
+tails chi2_tails(double x, double df) { return gamma_tails(df / 2, x / 2); }
+
+// The lower tail is P(|T| > |t|), the two-sided p-value: I_x(df / 2, 1/2) with x = df / (df + t^2).
+tails t_two_sided_tails(double t, double df) {
+  constexpr double far = 1e100;  // where t^2 would overflow
+  const double u = std::abs(t);
+  if (u > far) return beta_tails(df / 2, 0.5, df / u / u, 1);
+  const double sum = df + u * u;
+  return beta_tails(df / 2, 0.5, df / sum, u * u / sum);
+}
+
+double t_upper(double t, double df) {
+  const double two_sided = t_two_sided_tails(t, df).lower / 2;
+  return t < 0 ? 1 - two_sided : two_sided;
+}
+
+// P(F > x) = I_y(n / 2, m / 2) with y = n / (n + m x).
+tails f_tails(double m, double n, double x) {
+  if (!(x > 0)) return {0, 1};
+  const double mx = m * x, sum = mx + n;
+  return beta_tails(m / 2, n / 2, mx / sum, n / sum);
+}
+
+// ---- Quantiles.
+
+// The x > 0 at which `tail` equals p, searched for on log x from a positive estimate: the bracket
+// about it widens fourfold at each step until it holds p, and Brent's method closes it. `rising`
+// says which way the tail goes. Missing when x lies beyond the ordinary numbers; 0 when it lies
+// below the smallest double.
+value positive_quantile(auto tail, double p, double estimate, bool rising) {
+  constexpr double largest_log = 67.9, smallest_log = -745, first_step = 1e-6, widen = 4;
+  const auto at = [&](double u) { return tail(std::exp(u)); };
+  const double u = std::isfinite(std::log(estimate))
+                       ? std::clamp(std::log(estimate), smallest_log, largest_log)
+                       : 0;
+  const double miss = at(u) - p;
+  if (miss == 0) return std::exp(u);
+  const bool upward = (miss > 0) != rising;
+  double near = u, far = u;
+  for (double step = first_step * std::max(1.0, std::abs(u));; step *= widen) {
+    if (near == largest_log) return val_missing_value;
+    if (near == smallest_log) return 0;
+    far = std::clamp(upward ? u + step : u - step, smallest_log, largest_log);
+    const double far_miss = at(far) - p;
+    if (far_miss == 0) return std::exp(far);
+    if ((far_miss > 0) != (miss > 0)) break;
+    near = far;
+  }
+  const std::optional<double> root =
+      prb_root_search(at, p, std::min(near, far), std::max(near, far), last_place);
+  return root ? val_number_or_missing(std::exp(*root)) : val_missing_value;
+}
+
+// Wichura's AS 241 in its seven-digit form, a first estimate of the z whose lower tail is p, for
+// 0 < p < 1: three rational approximations.
+double normal_quantile_estimate(double p) {
+  constexpr double centre_limit = 0.425, far_tail = 5;
+  const double tail = std::min(p, 1 - p), d = p - 0.5;
+  if (std::abs(d) <= centre_limit) {
+    const double r = 0.180625 - d * d;
+    return d * polynomial(r, {3.3871327179, 50.434271938, 159.29113202, 59.109374720}) /
+           polynomial(r, {1, 17.895169469, 78.757757664, 67.187563600});
+  }
+  const double r = std::sqrt(-std::log(tail));
+  const double z =
+      r <= far_tail
+          ? polynomial(r - 1.6, {1.4234372777, 2.7568153900, 1.3067284816, 0.17023821103}) /
+                polynomial(r - 1.6, {1, 0.73700164250, 0.12021132975})
+          : polynomial(r - 5, {6.6579051150, 3.0812263860, 0.42868294337, 0.017337203997}) /
+                polynomial(r - 5, {1, 0.24197894225, 0.012258202635});
+  return std::copysign(z, d);
+}
+
+// Hill's CACM algorithm 396, a first estimate of the t > 0 whose upper tail is p < 1/2: closed
+// forms for 1 and 2 degrees of freedom, else a series in the far tail and an expansion about the
+// normal quantile elsewhere.
+double t_quantile_estimate(double p, double n) {
+  constexpr double half_pi = 1.57079632679489661923;
+  const double both_tails = 2 * p;
+  if (n == 1) return 1 / std::tan(both_tails * half_pi);
+  if (n == 2) return std::sqrt(2 / ((2 - both_tails) * both_tails) - 2);
+  const double a = 1 / (n - 0.5), b = 48 / (a * a);
+  double c = ((20700 * a / b - 98) * a - 16) * a + 96.36;
+  const double d = std::sqrt(a * half_pi) * ((94.5 / (b + c) - 3) / b + 1) * n;
+  double y = std::pow(d * both_tails, 2 / n);
+  if (y <= a + 0.05) {
+    const double inner = (n + 2) * ((n + 6) / (n * y) - 0.089 * d - 0.822) * 3;
+    y = 1 / y + (n + 1) * ((0.5 / (n + 4) + 1 / inner) * y - 1) / (n + 2);
+  } else {
+    const double x = normal_quantile_estimate(p);
+    if (n < 5) c += 0.3 * (n - 4.5) * (x + 0.6);
+    c += polynomial(x, {b, -2, -7, -5, 0.05 * d});
+    y = ((polynomial(x * x, {94.5, 36, 6.3, 0.4}) / c - x * x - 3) / b + 1) * x;
+    y = a * y * y;
+    y = y <= 0.002 ? y + 0.5 * y * y : std::exp(y) - 1;
+  }
+  return std::sqrt(n * y);
+}
+
+// Wilson and Hilferty's cube root, a first estimate of the chi-square whose upper tail is p; near
+// 0, where it fails, the leading term of the lower tail, x^(df / 2) / (2^(df / 2) gamma(df / 2 +
+// 1)).
+double chi2_quantile_estimate(double p, double df) {
+  const double v = 2 / (9 * df), z = -normal_quantile_estimate(p);
+  const double x = df * std::pow(1 - v + z * std::sqrt(v), 3);
+  if (x > 0 && p < 0.5) return x;
+  const double a = df / 2;
+  const double small = 2 * std::exp((std::log1p(-p) + log_gamma(a + 1)) / a);
+  return x > 0 ? std::min(x, small) : small;
+}
+
+// A quantile whose upper tail is p, searched for on the smaller tail.
+value quantile_on_smaller_tail(auto tails_at, double p, double estimate) {
+  constexpr double half = 0.5;
+  if (p <= half)
+    return positive_quantile([&](double x) { return tails_at(x).upper; }, p, estimate, false);
+  return positive_quantile([&](double x) { return tails_at(x).lower; }, 1 - p, estimate, true);
+}
+
+value chi2_quantile(double p, double df) {
+  if (p == 1) return 0;
+  if (!(p > 0 && p < 1)) return val_missing_value;
+  return quantile_on_smaller_tail([df](double x) { return chi2_tails(x, df); }, p,
+                                  chi2_quantile_estimate(p, df));
+}
+
+// The start is the ratio of two chi-square estimates, each over its degrees of freedom.
+value f_quantile(double p, double m, double n) {
+  if (p == 1) return 0;
+  if (!(p > 0 && p < 1)) return val_missing_value;
+  const double estimate = chi2_quantile_estimate(p, m) / m / (chi2_quantile_estimate(0.5, n) / n);
+  return quantile_on_smaller_tail([m, n](double x) { return f_tails(m, n, x); }, p, estimate);
 }
 
 // ---- The studentized range.
@@ -268,69 +438,48 @@ value solve_falling(auto f, double p, double hi, auto close_enough) {
 
 }  // namespace
 
-// Pike and Hill, CACM algorithm 291: Stirling's series, after gamma(x + 1) = x gamma(x) has moved
-// the argument up to 7.
 value prb_lgamma(double x) {
-  constexpr double stirling_limit = 7, log_root_two_pi = 0.918938533204673;
   if (!val_is_number(x) || x <= val_tolerance_eps()) return val_missing_value;
-  double product = 1;
-  for (; x < stirling_limit; x += 1) product *= x;
-  const double series = polynomial(
-      1 / (x * x), {0.083333333333333, -0.002777777777778, 0.000793650793651, -0.000595238095238});
-  return val_number_or_missing(-std::log(product) + (x - 0.5) * std::log(x) - x + log_root_two_pi +
-                               series / x);
+  return val_number_or_missing(log_gamma(x));
 }
 
-// Hastings' polynomial on [1, 2], and gamma(x + 1) = x gamma(x) elsewhere.
+// gamma(x) = sqrt(2 pi) x^(x - 1/2) e^-x exp(s(x)): each factor is formed to a unit or two of its
+// last place, which exp(log gamma(x)) would not be.
 value prb_gamma(double x) {
-  constexpr double largest = 34.844;
-  if (!(x >= val_tolerance_eps() && x <= largest)) return val_missing_value;
-  double factor = 1;
-  while (x > 2) factor *= --x;
-  if (x < 1) factor /= x++;
-  return val_number_or_missing(factor *
-                               polynomial(x - 1, {1, -0.5771017, 0.985854, -0.8764218, 0.8328212,
-                                                  -0.5684729, 0.2548205, -0.0514993}));
+  if (!val_is_number(x) || x < val_tolerance_eps()) return val_missing_value;
+  if (x == 1 || x == 2) return 1;
+  const double power =
+      std::pow(x, x / 2 - 0.25);  // split, so that it overflows no sooner than gamma
+  return val_number_or_missing(power * (power * std::exp(-x)) * std::exp(stirling_error(x)) *
+                               std::sqrt(two_pi));
 }
 
-// Bhattacharjee's algorithm AS 32: a continued fraction in the upper tail, else the power series.
-value prb_incomplete_gamma(double x, double shape, double log_gamma) {
-  constexpr int max_terms = 1'000'000;
-  if (!val_is_number(x) || !val_is_number(shape) || !val_is_number(log_gamma) || x < 0 ||
-      shape <= 0) {
-    return val_missing_value;
-  }
-  if (x == 0) return 0;
-  const double factor = std::exp(shape * std::log(x) - x - log_gamma);
-  if (x > 1 && x >= shape) {
-    const value fraction = incomplete_gamma_fraction(x, shape, max_terms);
-    return val_is_number(fraction) ? val_number_or_missing(1 - factor * fraction) : fraction;
-  }
-  double sum = 1, term = 1;
-  for (int k = 1; k <= max_terms; ++k) {
-    term *= x / (shape + k);
-    sum += term;
-    if (term <= val_tolerance_eps()) return val_number_or_missing(sum * factor / shape);
-  }
-  return val_missing_value;
+value prb_incomplete_gamma(double x, double shape) {
+  if (!val_is_number(x) || !val_is_number(shape) || x < 0 || shape <= 0) return val_missing_value;
+  return gamma_tails(shape, x).lower;
 }
 
 value prb_normal_upper(double z) { return val_is_number(z) ? normal_upper(z) : val_missing_value; }
 
 value prb_f_upper(int df1, int df2, double x) {
-  return df1 >= 1 && df2 >= 1 && val_is_number(x) ? f_upper(df1, df2, x) : val_missing_value;
+  if (df1 < 1 || df2 < 1 || !val_is_number(x)) return val_missing_value;
+  return f_tails(df1, df2, x).upper;
 }
 
 value prb_chi2_upper(double x, int df) {
-  return df >= 1 && val_is_number(x) ? chi2_upper(x, df) : val_missing_value;
+  return df >= 1 && val_is_number(x) ? chi2_tails(x, df).upper : val_missing_value;
+}
+
+value prb_t_upper(double t, int df) {
+  return df >= 1 && val_is_number(t) ? t_upper(t, df) : val_missing_value;
 }
 
 value prb_t_two_sided(double t, int df) {
-  return df >= 1 && val_is_number(t) ? f_upper(1, df, t * t) : val_missing_value;
+  return df >= 1 && val_is_number(t) ? t_two_sided_tails(t, df).lower : val_missing_value;
 }
 
 value prb_z_two_sided(double z) {
-  return val_is_number(z) ? 2 * normal_upper(std::abs(z)) : val_missing_value;
+  return val_is_number(z) ? std::erfc(std::abs(z) / root_two) : val_missing_value;
 }
 
 value prb_studrange_lower(double q, int df, int samples) {
@@ -338,120 +487,56 @@ value prb_studrange_lower(double q, int df, int samples) {
   return q <= 0 ? 0 : std::min(1.0, studrange_integral(q, df, samples).sum());
 }
 
-// The terms are formed in logarithms, since the first, (1 - p)^n, may underflow.
-double prb_binomial_cdf::partial_sums::up_to(int k, int n, double p) {
-  if (sums.empty()) {
-    log_term = n * std::log1p(-p);
-    sums.push_back(std::exp(log_term));
-  }
-  for (int i = static_cast<int>(sums.size()); i <= k; ++i) {
-    log_term += std::log((n - i + 1) * p / (i * (1 - p)));
-    sums.push_back(sums.back() + std::exp(log_term));
-  }
-  return std::min(1.0, sums[k]);
+// P(X > k) = P(k + 1, mean), the lower incomplete gamma ratio.
+value prb_poisson_upper(double k, double mean) {
+  if (!val_is_number(k) || !(mean > 0) || !val_is_number(mean)) return val_missing_value;
+  return k < 0 ? 1 : gamma_tails(std::floor(k) + 1, mean).lower;
 }
 
-value prb_binomial_cdf::operator()(int k) {
-  if (k < 0) return 0;
-  if (k >= n_ || p_ == 0) return 1;
-  if (!(p_ > 0 && p_ <= 1)) return val_missing_value;
-  if (p_ == 1) return 0;
-  if (k <= n_ * p_) return successes_.up_to(k, n_, p_);
-  // Above the mean the other tail is the smaller one, unless p is too small to show in 1 - p.
-  return 1 - p_ == 1 ? 1 : 1 - failures_.up_to(n_ - k - 1, n_, 1 - p_);
+// P(X > k) = I_p(k + 1, n - k), the incomplete beta ratio.
+value prb_binomial_upper(int k, int n, double p) {
+  if (n < 1 || !(p >= 0 && p <= 1)) return val_missing_value;
+  if (k < 0) return 1;
+  if (k >= n) return 0;
+  return beta_tails(k + 1, n - k, p, 1 - p).lower;
 }
 
-// Wichura's algorithm AS 241 in its seven-digit form: three rational approximations.
 value prb_normal_quantile(double p) {
-  constexpr double centre_limit = 0.425, far_tail = 5;
-  const double tail = std::min(p, 1 - p), d = p - 0.5;
-  if (!(tail > 0) || tail * tail == 0) return val_missing_value;
-  if (std::abs(d) <= centre_limit) {
-    const double r = 0.180625 - d * d;
-    return d * polynomial(r, {3.3871327179F, 50.434271938F, 159.29113202F, 59.109374720F}) /
-           polynomial(r, {1, 17.895169469F, 78.757757664F, 67.187563600F});
-  }
-  const double r = std::sqrt(-std::log(tail));
-  const double z =
-      r <= far_tail
-          ? polynomial(r - 1.6, {1.4234372777F, 2.7568153900F, 1.3067284816F, 0.17023821103F}) /
-                polynomial(r - 1.6, {1, 0.73700164250F, 0.12021132975F})
-          : polynomial(r - 5, {6.6579051150F, 3.0812263860F, 0.42868294337F, 0.017337203997F}) /
-                polynomial(r - 5, {1, 0.24197894225F, 0.012258202635F});
-  return std::copysign(z, d);
+  constexpr double half = 0.5;
+  if (!(p > 0 && p < 1)) return val_missing_value;
+  if (p == half) return 0;
+  const double tail = std::min(p, 1 - p);
+  const value z = positive_quantile(normal_upper, tail, -normal_quantile_estimate(tail), false);
+  return p < half && val_is_number(z) ? -z : z;
 }
 
-// Hill, CACM algorithm 396: closed forms for 1 and 2 degrees of freedom, else a series in the far
-// tail and an expansion about the normal quantile elsewhere.
 value prb_t_quantile(double p, int df) {
+  constexpr double half = 0.5;
   if (df < 1 || !(p > 0 && p < 1)) return val_missing_value;
-  if (p == 0.5) return 0;
-  const double n = df, both_tails = 2 * std::min(p, 1 - p);
-  const auto with_sign = [p](double t) { return val_number_or_missing(p < 0.5 ? t : -t); };
-  if (df == 1) return with_sign(1 / std::tan(both_tails * half_pi));
-  if (df == 2) return with_sign(std::sqrt(2 / ((2 - both_tails) * both_tails) - 2));
-
-  const double a = 1 / (n - 0.5), b = 48 / (a * a);
-  double c = ((20700 * a / b - 98) * a - 16) * a + 96.36;
-  const double d = std::sqrt(a * half_pi) * ((94.5 / (b + c) - 3) / b + 1) * n;
-  double y = std::pow(d * both_tails, 2 / n);
-  if (y <= a + 0.05) {
-    const double inner = (n + 2) * ((n + 6) / (n * y) - 0.089 * d - 0.822) * 3;
-    y = 1 / y + (n + 1) * ((0.5 / (n + 4) + 1 / inner) * y - 1) / (n + 2);
-  } else {
-    const value x = prb_normal_quantile(both_tails / 2);
-    if (!val_is_number(x)) return val_missing_value;
-    if (df < 5) c += 0.3 * (n - 4.5) * (x + 0.6);
-    c += polynomial(x, {b, -2, -7, -5, 0.05 * d});
-    y = ((polynomial(x * x, {94.5, 36, 6.3, 0.4}) / c - x * x - 3) / b + 1) * x;
-    y = a * y * y;
-    y = y <= 0.002 ? y + 0.5 * y * y : std::exp(y) - 1;
-  }
-  return with_sign(std::sqrt(n * y));
+  if (p == half) return 0;
+  const double tail = std::min(p, 1 - p);
+  const value t = positive_quantile([df](double x) { return t_upper(x, df); }, tail,
+                                    t_quantile_estimate(tail, df), false);
+  return p > half && val_is_number(t) ? -t : t;
 }
 
-// Best and Roberts' algorithm AS 91: a first estimate, then Taylor steps on the incomplete gamma
-// ratio.
-value prb_chi2_quantile(double p, int df, value log_gamma) {
-  constexpr double log_two = 0.6931471805;
-  constexpr int max_steps = 50;
-  const double eps = val_tolerance_eps();
-  if (df < 1 || !(p >= eps && p <= 1 - eps)) return val_missing_value;
-  if (!val_is_number(log_gamma)) return prb_quantile_search(p, df, 0, quantile_of::chi2_upper);
+value prb_chi2_quantile(double p, int df) {
+  return df >= 1 && val_is_number(p) ? chi2_quantile(p, df) : val_missing_value;
+}
 
-  const double lower = 1 - p, shape = df / 2.0, c = shape - 1;
-  const double log_constant = log_gamma + shape * log_two;
-  double ch = 0;
-  if (df < -1.24 * std::log(lower)) {  // near 0
-    ch = std::pow(lower * shape * std::exp(log_constant), 1 / shape);
-    if (ch < eps) return ch;
-  } else {  // Wilson and Hilferty, or the asymptotic form far in the tail
-    const double variance = 0.222222 / df;
-    ch = df * std::pow(prb_normal_quantile(lower) * std::sqrt(variance) + 1 - variance, 3);
-    if (ch > 2.2 * df + 6) ch = -2 * (std::log(p) - c * std::log(ch / 2) + log_gamma);
-  }
-  // The ratio is itself good to eps only, so the steps may come to wander within that noise.
-  for (int step = 0; step < max_steps; ++step) {
-    const value reached = prb_incomplete_gamma(ch / 2, shape, log_gamma);
-    if (!val_is_number(reached)) return val_missing_value;
-    const double t = (lower - reached) * std::exp(log_constant + ch / 2 - c * std::log(ch));
-    const double before = std::exchange(ch, chi2_taylor_step(ch, t, c));
-    if (std::abs(before / ch - 1) <= eps) break;
-  }
-  return val_number_or_missing(ch);
+value prb_f_quantile(double p, int df1, int df2) {
+  return df1 >= 1 && df2 >= 1 && val_is_number(p) ? f_quantile(p, df1, df2) : val_missing_value;
 }
 
 value prb_quantile_search(double p, int a, int b, quantile_of tail) {
-  constexpr double largest_chi2 = 500, largest_f = 6000, largest_range = 5000;
+  constexpr double largest_range = 5000;
   if (!val_is_number(p) || a < 1) return val_missing_value;
   const double tolerance = cmd_settings.tolerance;
-  const auto relative = [=](double f) { return std::abs(f - p) <= std::max(f, p) * tolerance; };
   switch (tail) {
     case quantile_of::chi2_upper:
-      return solve_falling([a](double x) { return chi2_upper(x, a); }, p, largest_chi2, relative);
+      return prb_chi2_quantile(p, a);
     case quantile_of::f_upper:
-      if (b < 1) break;
-      return solve_falling([a, b](double x) { return f_upper(a, b, x); }, p, largest_f, relative);
+      return prb_f_quantile(p, a, b);
     case quantile_of::studrange_lower:
       if (b < 2) break;
       return solve_falling([a, b](double x) { return -prb_studrange_lower(x, a, b); }, -p,
@@ -460,18 +545,47 @@ value prb_quantile_search(double p, int a, int b, quantile_of tail) {
   return val_missing_value;
 }
 
-// The tail grows with d: doubling brackets the answer and bisection finds it.
-value prb_poisson_quantile(double p, double c) {
-  if (!val_is_number(p) || !val_is_number(c) || p >= 1) return val_missing_value;
-  const auto enough = [=](double d) { return chi2_upper(c, d) >= p; };
-  double lo = 2, hi = std::max(lo, std::trunc(c + 0.01));
-  if (enough(lo)) return lo;
-  while (!enough(hi)) lo = std::exchange(hi, 2 * hi);
-  while (true) {
+// The smallest whole k >= 0 with P(X > k) <= p: a bracket about the normal estimate widens by
+// doubling steps, and bisection on whole numbers closes it. Near p = 1 the test is made on the
+// other tail, P(X <= k) >= 1 - p, so that it keeps its digits.
+value prb_poisson_quantile(double p, double mean) {
+  constexpr double half = 0.5;
+  if (!val_is_number(p) || !val_is_number(mean) || !(mean > 0) || !(p > 0 && p <= 1)) {
+    return val_missing_value;
+  }
+  if (p == 1) return 0;
+  const auto enough = [=](double k) {
+    const tails t = gamma_tails(k + 1, mean);
+    return p <= half ? t.lower <= p : t.upper >= 1 - p;
+  };
+  const double spread = std::max(1.0, std::floor(std::sqrt(mean)));
+  const double start =
+      std::max(0.0, std::floor(mean - normal_quantile_estimate(p) * std::sqrt(mean)));
+  double lo = -1, hi = start;  // enough(lo) fails, as P(X > -1) = 1 > p; enough(hi) holds
+  if (enough(start)) {
+    for (double step = spread; hi > 0; step *= 2) {
+      const double below = std::max(-1.0, hi - step);
+      if (below < 0 || !enough(below)) {
+        lo = below;
+        break;
+      }
+      hi = below;
+    }
+  } else {
+    lo = start;
+    for (double step = spread;; step *= 2) {
+      hi = lo + step;
+      if (!val_is_number(hi)) return val_missing_value;
+      if (enough(hi)) break;
+      lo = hi;
+    }
+  }
+  while (hi - lo > 1) {
     const double middle = std::floor((lo + hi) / 2);
-    if (middle == lo || middle == hi) return val_number_or_missing(hi);
+    if (middle == lo || middle == hi) break;
     (enough(middle) ? hi : lo) = middle;
   }
+  return val_number_or_missing(hi);
 }
 
 }  // namespace durvomat

@@ -1,9 +1,17 @@
 // Expected figures are R 4's pnorm, pt, pchisq, pf, ppois, pbinom and their q functions with
 // lower.tail = FALSE, and its ptukey, qtukey, gamma and lgamma.
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <tuple>
 
 #include "numeric/distributions.h"
 #include "support/engine_test.h"
+#include "support/files.h"
 
 namespace durvomat {
 namespace {
@@ -56,8 +64,8 @@ TEST_F(Prob, TailsAgreeWithR) {
        odd_f},
       {"type=3, df1=200, df2=299", {0.5, 1.2}, {.999999892, .0769322656}, 1e-5},
       {"type=3, df1=300, df2=400", {1.2}, {.0447453407}, 0, 1e-4},
-      {"type=3, df1=3, df2=600", {2}, {.113078911}},  // R's figure for 3 and 496
-      {"type=3, df1=600, df2=3", {2}, {.317555309}},  // and for 496 and 3
+      {"type=3, df1=3, df2=600", {2}, {.1128247192}},
+      {"type=3, df1=600, df2=3", {2}, {.3175855125}},
       {"type=4, mean=2", {0, 2, 5, 9}, {.864664717, .323323584, .0165636085, 4.6498075e-5}},
       {"type=5, n=10, prob=0.3",
        {8, 0, 2.7, 5},
@@ -113,9 +121,105 @@ TEST_F(Prob, QuantilesAgreeWithR) {
   });
 }
 
+// One line of tests/data/prob_reference.txt, which tests/data/prob_reference.R writes from R.
+struct r_figure {
+  double x, expected;
+};
+using r_case = std::tuple<int, double, double, int>;  // type, a, b, inverse
+
+std::map<r_case, std::vector<r_figure>> r_figures() {
+  std::ifstream in(source_path("tests/data/prob_reference.txt"));
+  std::map<r_case, std::vector<r_figure>> cases;
+  int type = 0, inverse = 0;
+  double a = 0, b = 0, x = 0, expected = 0;
+  while (in >> type >> a >> b >> inverse >> x >> expected) {
+    cases[{type, a, b, inverse}].push_back({x, expected});
+  }
+  return cases;
+}
+
+std::string qualifiers_of(const r_case& c) {
+  const auto [type, a, b, inverse] = c;
+  std::ostringstream text;
+  text.precision(17);
+  text << "type=" << type << (inverse ? ", inverse=1" : "");
+  if (type == 1 || type == 2) text << ", df1=" << a;
+  if (type == 3) text << ", df1=" << a << ", df2=" << b;
+  if (type == 4) text << ", mean=" << a;
+  if (type == 5) text << ", n=" << a << ", prob=" << b;
+  return text.str();
+}
+
+// Runs every case of the table whose x passes `use`, and gives the largest relative error of each
+// type and direction.
+std::map<std::pair<int, int>, double> relative_errors(
+    const std::function<bool(const r_figure&)>& use) {
+  std::map<std::pair<int, int>, double> largest;
+  for (const auto& [c, figures] : r_figures()) {
+    std::vector<r_figure> chosen;
+    std::ranges::copy_if(figures, std::back_inserter(chosen), use);
+    if (chosen.empty()) continue;
+    std::vector<double> xs;
+    for (const r_figure& f : chosen) xs.push_back(f.x);
+    engine_test::set("$x", {xs});
+    const grid result = engine_test::eval("prob($x, " + qualifiers_of(c) + ")");
+    double& error = largest[{std::get<0>(c), std::get<3>(c)}];
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      // A quantile beyond the ordinary numbers is missing.
+      const double expected = val_number_or_missing(chosen[i].expected), got = result.at(0).at(i);
+      const double e = expected == 0 || expected == missing ? std::abs(got - expected)
+                                                            : std::abs(got / expected - 1);
+      if (!(e <= error)) error = e;
+      EXPECT_LE(e, 1e-10) << qualifiers_of(c) << " at " << chosen[i].x << ": " << got << " for R's "
+                          << expected;
+    }
+  }
+  return largest;
+}
+
+void print_errors(const std::map<std::pair<int, int>, double>& errors) {
+  for (const auto& [key, error] : errors) {
+    std::printf("type %d%s: largest relative error %.3g\n", key.first, key.second ? " inverse" : "",
+                error);
+  }
+}
+
+TEST_F(Prob, EveryTailAndQuantileAgreesWithRToTheLastDigits) {
+  use_double_precision();
+  print_errors(relative_errors([](const r_figure&) { return true; }));
+}
+
+// In 4-byte cells the figures are R's to a float's precision, where x itself is a float.
+TEST_F(Prob, SinglePrecisionCellsHoldRsFiguresToTheirOwnDigits) {
+  const auto representable = [](double v) {
+    return static_cast<double>(static_cast<float>(v)) == v;
+  };
+  for (const auto& [c, figures] : r_figures()) {
+    std::vector<r_figure> chosen;
+    for (const r_figure& f : figures) {
+      if (representable(f.x) && std::abs(f.expected) >= FLT_MIN && std::abs(f.expected) < 1e29) {
+        chosen.push_back(f);
+      }
+    }
+    // Qualifiers are floats too.
+    if (chosen.empty() || !representable(std::get<1>(c)) || !representable(std::get<2>(c)))
+      continue;
+    std::vector<double> xs;
+    for (const r_figure& f : chosen) xs.push_back(f.x);
+    set("$x", {xs});
+    const grid result = eval("prob($x, " + qualifiers_of(c) + ")");
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      EXPECT_NEAR(result.at(0).at(i), chosen[i].expected, 1.2e-7 * std::abs(chosen[i].expected))
+          << qualifiers_of(c) << " at " << chosen[i].x;
+    }
+  }
+  // R: pnorm(13.5, lower.tail = FALSE) is 7.8e-42, below the smallest float.
+  EXPECT_CELLS("prob(13.5)", {{0}}, 0);
+}
+
 TEST_F(Prob, EndsOfTheRanges) {
   set("$x", {{-1e29, -12.8}, {missing, 1.5}, {12.8, 1e29}});
-  EXPECT_CELLS("prob($x)", {{1, 1}, {missing, any}, {0, 0}}, 0);
+  EXPECT_CELLS("prob($x)", {{1, 1}, {missing, any}, {8.197561713e-38, 0}});  // R: pnorm
   EXPECT_CELLS("prob($x, type=1, df1=4)", {{1, any}, {missing, any}, {any, 0}});
   EXPECT_CELLS("prob($x, type=4, mean=2)",
                {{missing, missing}, {missing, missing}, {missing, missing}});
@@ -128,15 +232,16 @@ TEST_F(Prob, EndsOfTheRanges) {
   EXPECT_CELLS("prob(\"text\")", {{missing}});
 
   set("$p", {{-0.1, 0, 1, 1.2}});
-  for (const std::string type : {"0", "1", "2"}) {
+  for (const std::string type : {"0", "1"}) {
     EXPECT_CELLS("prob($p, inverse=1, type=" + type + ")", {{missing, missing, missing, missing}});
   }
-  for (const std::string type : {"3", "4, mean=2"}) {
+  for (const std::string type : {"2", "3", "4, mean=2"}) {  // an upper tail of 1 is at 0
     EXPECT_CELLS("prob($p, inverse=1, type=" + type + ")", {{missing, missing, 0, missing}});
   }
-  EXPECT_CELLS("prob(0.05, inverse=1, type=2, df1=480)", {{missing}});  // above 500
-  EXPECT_CELLS("prob(0.001, inverse=1, type=3)", {{missing}});          // above 6000
-  EXPECT_CELLS("prob(1e-35, inverse=1, type=1)", {{missing}});          // beyond the numbers
+  // R: qchisq and qf with lower.tail = FALSE; no bound on the search.
+  EXPECT_CELLS("prob(0.05, inverse=1, type=2, df1=480)", {{532.0753741}});
+  EXPECT_CELLS("prob(0.001, inverse=1, type=3)", {{405284.0679}});
+  EXPECT_CELLS("prob(1e-35, inverse=1, type=1)", {{missing}});  // beyond the numbers
   EXPECT_CELLS("prob(0.3, inverse=1, type=4, mean=1e25)", {{1e25}});
 }
 
