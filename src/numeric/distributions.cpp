@@ -30,12 +30,31 @@ double normal_upper(double z) { return std::erfc(z / root_two) / 2; }
 
 // ---- The gamma function.
 
+// s(k / 2) for k = 1 to 29, from the definition in 40-digit arithmetic (mpmath's loggamma). The
+// shapes of every tail of a distribution with whole degrees of freedom or counts are halves, and
+// the recurrence would spend up to 29 logarithms on each.
+constexpr std::array<double, 29> stirling_error_of_halves{
+    0.153426409720027345291,   0.0810614667953272582197,  0.0548141210519176538961,
+    0.0413406959554092940938,  0.0331628735199362874851,  0.0276779256849983391488,
+    0.0237461636562974959713,  0.0207906721037650931115,  0.0184884505326731852308,
+    0.0166446911898211921632,  0.0151349732219173788735,  0.0138761288230707479987,
+    0.0128104652429202269243,  0.0118967099458917700951,  0.0111045597582069173266,
+    0.0104112652619720964975,  0.00979941612615880329839, 0.00925546218271273291773,
+    0.00876870013413938546296, 0.00833056343336287125647, 0.00793411456431402054725,
+    0.00757367548795184079497, 0.00724455430132038317955, 0.00694284010720952986566,
+    0.00666524703270768244236, 0.00640899418800420706844, 0.00617171226303945764753,
+    0.00595137011275884773562, 0.00574621651301011568203};
+
 // The error of Stirling's formula, s(x) = log gamma(x + 1) - (x + 1/2) log x + x - log sqrt(2 pi).
 // From 15 up, its asymptotic series 1/(12x) - 1/(360x^3) + 1/(1260x^5) - 1/(1680x^7) + 1/(1188x^9)
-// - 691/(360360x^11), whose next term is below 1e-18 there; below 15, the recurrence
-// s(x) = s(x + 1) + (x + 1/2) log(1 + 1/x) - 1.
+// - 691/(360360x^11), whose next term is below 1e-18 there; below 15, the table at halves, else
+// the recurrence s(x) = s(x + 1) + (x + 1/2) log(1 + 1/x) - 1.
 double stirling_error(double x) {
   constexpr double series_from = 15;
+  const double twice = 2 * x;
+  if (twice >= 1 && twice < 2 * series_from && twice == std::floor(twice)) {
+    return stirling_error_of_halves[static_cast<std::size_t>(twice) - 1];
+  }
   double sum = 0;
   for (; x < series_from; x += 1) sum += (x + 0.5) * std::log1p(1 / x) - 1;
   return sum + polynomial(1 / (x * x), {1.0 / 12, -1.0 / 360, 1.0 / 1260, -1.0 / 1680, 1.0 / 1188,
@@ -67,12 +86,14 @@ double deviance_term(double k, double m) {
 // ---- The incomplete gamma and beta functions. Each gives both tails; the smaller is computed
 // directly, and the other is 1 less it.
 
+// With the factor x^a e^-x / gamma(a + 1) or x^a y^b / B(a, b) at the point, from which the
+// density there follows.
 struct tails {
-  double lower, upper;
+  double lower, upper, factor = 0;
 };
 
-tails from_lower(double lower) { return {lower, 1 - lower}; }
-tails from_upper(double upper) { return {1 - upper, upper}; }
+tails from_lower(double lower, double factor) { return {lower, 1 - lower, factor}; }
+tails from_upper(double upper, double factor) { return {1 - upper, upper, factor}; }
 
 // x^a e^-x / gamma(a + 1) = exp(-s(a) - D(a, x)) / sqrt(2 pi a), D being the deviance term: the
 // large logarithms cancel before they are exponentiated.
@@ -81,19 +102,19 @@ double gamma_density_factor(double a, double x) {
 }
 
 // P(a, x) = x^a e^-x / gamma(a + 1) (1 + x / (a + 1) + x^2 / ((a + 1)(a + 2)) + ...).
-double gamma_lower_series(double a, double x) {
+double gamma_lower_series(double a, double x, double factor) {
   double sum = 1, term = 1;
   for (int n = 1; n < max_terms; ++n) {
     term *= x / (a + n);
     sum += term;
     if (term <= sum * last_place) break;
   }
-  return gamma_density_factor(a, x) * sum;
+  return factor * sum;
 }
 
 // Q(a, x) = x^a e^-x / gamma(a) / (x + 1 - a - 1 (1 - a) / (x + 3 - a - 2 (2 - a) / (x + 5 - a -
 // ...))), Legendre's continued fraction in its even form, by the modified Lentz method.
-double gamma_upper_fraction(double a, double x) {
+double gamma_upper_fraction(double a, double x, double factor) {
   double b = x + 1 - a, c = 1 / tiny, d = 1 / b, fraction = d;
   for (int i = 1; i < max_terms; ++i) {
     const double an = -i * (i - a);
@@ -107,7 +128,7 @@ double gamma_upper_fraction(double a, double x) {
     fraction *= step;
     if (std::abs(step - 1) <= last_place) break;
   }
-  return a * gamma_density_factor(a, x) * fraction;
+  return a * factor * fraction;
 }
 
 // Temme's uniform asymptotic expansion, for a shape so large that the series would take too many
@@ -122,7 +143,8 @@ tails gamma_tails_asymptotic(double a, double x) {
                                                 : 1 / (lambda - 1) - 1 / eta;
   const double correction = std::exp(-a * w) / std::sqrt(two_pi * a) * c0;
   const double main = std::erfc(std::abs(eta) * std::sqrt(a / 2)) / 2;
-  return eta >= 0 ? from_upper(main + correction) : from_lower(main - correction);
+  const double factor = gamma_density_factor(a, x);
+  return eta >= 0 ? from_upper(main + correction, factor) : from_lower(main - correction, factor);
 }
 
 // P(a, x) and Q(a, x), the regularised incomplete gamma function, for a > 0. The series converges
@@ -132,12 +154,14 @@ tails gamma_tails(double a, double x) {
   if (!(x > 0)) return {0, 1};
   if (std::isinf(x)) return {1, 0};
   if (a > asymptotic_from) return gamma_tails_asymptotic(a, x);
+  const double factor = gamma_density_factor(a, x);
   if (x < a || x < 1) {
-    const double lower = gamma_lower_series(a, x);
-    if (lower <= half || x < 1) return from_lower(lower);
+    const double lower = gamma_lower_series(a, x, factor);
+    if (lower <= half || x < 1) return from_lower(lower, factor);
   }
-  const double upper = gamma_upper_fraction(a, x);
-  return upper <= half ? from_upper(upper) : from_lower(gamma_lower_series(a, x));
+  const double upper = gamma_upper_fraction(a, x, factor);
+  return upper <= half ? from_upper(upper, factor)
+                       : from_lower(gamma_lower_series(a, x, factor), factor);
 }
 
 // x^a y^b / B(a, b) = sqrt(a b / (2 pi (a + b))) exp(s(a + b) - s(a) - s(b) - D(a, (a + b) x) -
@@ -152,7 +176,7 @@ double beta_density_factor(double a, double b, double x, double y) {
 // I_x(a, b) = x^a y^b / (a B(a, b)) / (1 + d1 / (1 + d2 / (1 + ...))), with
 // d(2m + 1) = -(a + m)(a + b + m) x / ((a + 2m)(a + 2m + 1)) and d(2m) = m (b - m) x / ((a + 2m -
 // 1)(a + 2m)), by the modified Lentz method. It converges fast below x = (a + 1) / (a + b + 2).
-double beta_fraction(double a, double b, double x, double y) {
+double beta_fraction(double a, double b, double x, double factor) {
   const auto bounded = [](double t) { return std::abs(t) < tiny ? tiny : t; };
   double c = 1, d = 1 / bounded(1 - (a + b) * x / (a + 1)), fraction = d;
   for (int m = 1; m < max_terms; ++m) {
@@ -167,21 +191,23 @@ double beta_fraction(double a, double b, double x, double y) {
     fraction *= step;
     if (std::abs(step - 1) <= last_place) break;
   }
-  return beta_density_factor(a, b, x, y) * fraction / a;
+  return factor * fraction / a;
 }
 
 // I_x(a, b) and 1 - I_x(a, b) = I_y(b, a), the regularised incomplete beta function, given both
-// x and y = 1 - x so that neither loses digits.
+// x and y = 1 - x so that neither loses digits. The factor is the same for both.
 tails beta_tails(double a, double b, double x, double y) {
   constexpr double half = 0.5;
   if (!(x > 0)) return {0, 1};
   if (!(y > 0)) return {1, 0};
+  const double factor = beta_density_factor(a, b, x, y);
   if (x * (a + b + 2) < a + 1) {
-    const double lower = beta_fraction(a, b, x, y);
-    if (lower <= half) return from_lower(lower);
+    const double lower = beta_fraction(a, b, x, factor);
+    if (lower <= half) return from_lower(lower, factor);
   }
-  const double upper = beta_fraction(b, a, y, x);
-  return upper <= half ? from_upper(upper) : from_lower(beta_fraction(a, b, x, y));
+  const double upper = beta_fraction(b, a, y, factor);
+  return upper <= half ? from_upper(upper, factor)
+                       : from_lower(beta_fraction(a, b, x, factor), factor);
 }
 
 // ---- The tails of the distributions.
@@ -239,23 +265,41 @@ value positive_quantile(auto tail, double p, double estimate, bool rising) {
   return root ? val_number_or_missing(std::exp(*root)) : val_missing_value;
 }
 
-// Wichura's AS 241 in its seven-digit form, a first estimate of the z whose lower tail is p, for
-// 0 < p < 1: three rational approximations.
+// Wichura's AS 241, PPND16: the z whose lower tail is p, for 0 < p < 1, to about 1e-16 relative
+// (7.3e-16 at most over p from 1e-300 to 1/2, against mpmath's erfinv). Three rational
+// approximations of degree 7: in d = p - 1/2 about the centre, and in sqrt(-log p) - 1.6 and
+// sqrt(-log p) - 5 in the tails.
 double normal_quantile_estimate(double p) {
   constexpr double centre_limit = 0.425, far_tail = 5;
   const double tail = std::min(p, 1 - p), d = p - 0.5;
   if (std::abs(d) <= centre_limit) {
     const double r = 0.180625 - d * d;
-    return d * polynomial(r, {3.3871327179, 50.434271938, 159.29113202, 59.109374720}) /
-           polynomial(r, {1, 17.895169469, 78.757757664, 67.187563600});
+    return d *
+           polynomial(r, {3.3871328727963666080, 133.14166789178437745, 1971.5909503065514427,
+                          13731.693765509461125, 45921.953931549871457, 67265.770927008700853,
+                          33430.575583588128105, 2509.0809287301226727}) /
+           polynomial(r, {1, 42.313330701600911252, 687.18700749205790830, 5394.1960214247511077,
+                          21213.794301586595867, 39307.895800092710610, 28729.085735721942674,
+                          5226.4952788528545610});
   }
   const double r = std::sqrt(-std::log(tail));
   const double z =
-      r <= far_tail
-          ? polynomial(r - 1.6, {1.4234372777, 2.7568153900, 1.3067284816, 0.17023821103}) /
-                polynomial(r - 1.6, {1, 0.73700164250, 0.12021132975})
-          : polynomial(r - 5, {6.6579051150, 3.0812263860, 0.42868294337, 0.017337203997}) /
-                polynomial(r - 5, {1, 0.24197894225, 0.012258202635});
+      r <= far_tail ? polynomial(r - 1.6, {1.42343711074968357734, 4.63033784615654529590,
+                                           5.76949722146069140550, 3.64784832476320460504,
+                                           1.27045825245236838258, 0.241780725177450611770,
+                                           0.0227238449892691845833, 7.74545014278341407640e-4}) /
+                          polynomial(r - 1.6, {1, 2.05319162663775882187, 1.67638483018380384940,
+                                               0.689767334985100004550, 0.148103976427480074590,
+                                               0.0151986665636164571966, 5.47593808499534494600e-4,
+                                               1.05075007164441684324e-9})
+                    : polynomial(r - 5, {6.65790464350110377720, 5.46378491116411436990,
+                                         1.78482653991729133580, 0.296560571828504891230,
+                                         0.0265321895265761230930, 0.00124266094738807843860,
+                                         2.71155556874348757815e-5, 2.01033439929228813265e-7}) /
+                          polynomial(r - 5, {1, 0.599832206555887937690, 0.136929880922735805310,
+                                             0.0148753612908506148525, 7.86869131145613259100e-4,
+                                             1.84631831751005468180e-5, 1.42151175831644588870e-7,
+                                             2.04426310338993978564e-15});
   return std::copysign(z, d);
 }
 
@@ -297,27 +341,94 @@ double chi2_quantile_estimate(double p, double df) {
   return x > 0 ? std::min(x, small) : small;
 }
 
-// A quantile whose upper tail is p, searched for on the smaller tail.
-value quantile_on_smaller_tail(auto tails_at, double p, double estimate) {
-  constexpr double half = 0.5;
-  if (p <= half)
-    return positive_quantile([&](double x) { return tails_at(x).upper; }, p, estimate, false);
-  return positive_quantile([&](double x) { return tails_at(x).lower; }, 1 - p, estimate, true);
+// What Halley's method needs of a distribution at x: its density, and the slope of the density's
+// logarithm.
+struct density_at {
+  double density, log_slope;
+};
+
+// Halley's method on g(x) = log T(x) - log p, from an estimate x close to the root; T is the upper
+// tail, or with `lower` the lower tail, and `tails_at` gives both with the factor from which
+// `density` forms the derivatives. With g' = T' / T and g'' = g' (f' / f - g'), f the density,
+// x -= (g / g') / (1 - g g'' / (2 g'^2)): its error cubes at each step, and far out in a tail,
+// where log T is nearly straight, it still steps well. Ends when T(x) is p but for a few units of
+// its last place, or after a step of less than a millionth of x, whose point is then exact but for
+// about the cube of that. Nothing when a step leaves the bracket that the points so far have set,
+// or after a few steps: the search then takes over.
+std::optional<double> halley_quantile(auto tails_at, auto density, double p, bool lower, double x) {
+  constexpr int most_steps = 8;
+  constexpr double still = 1e-6, least_divisor = 0.5;
+  const double log_p = std::log(p);
+  double lo = 0, hi = HUGE_VAL;  // T rises with x for the lower tail, falls for the upper
+  for (int n = 0; n < most_steps; ++n) {
+    const tails t = tails_at(x);
+    const double tail = lower ? t.lower : t.upper;
+    if (std::abs(tail - p) <= last_place * p) return x;
+    ((tail > p) == lower ? hi : lo) = x;
+    const density_at f = density(x, t.factor);
+    const double g = std::log(tail) - log_p, slope = (lower ? f.density : -f.density) / tail;
+    const double divisor = 1 - g * (f.log_slope - slope) / (2 * slope);
+    const double step = g / slope / (divisor > least_divisor ? divisor : 1);
+    const double next = x - step;
+    if (!std::isfinite(next) || !(next > lo && next < hi)) return std::nullopt;
+    if (std::abs(step) <= still * std::abs(x)) return next;
+    x = next;
+  }
+  return std::nullopt;
 }
 
+// The quantile x > 0 whose upper tail is p: Halley's method on the smaller tail from the
+// estimate, and where that fails the bracketed search.
+value quantile_on_smaller_tail(auto tails_at, auto density, double p, double estimate) {
+  constexpr double half = 0.5;
+  const bool lower = p > half;
+  const double tail = lower ? 1 - p : p;
+  if (estimate > 0) {
+    if (const std::optional<double> x = halley_quantile(tails_at, density, tail, lower, estimate)) {
+      return val_number_or_missing(*x);
+    }
+  }
+  if (lower)
+    return positive_quantile([&](double x) { return tails_at(x).lower; }, tail, estimate, true);
+  return positive_quantile([&](double x) { return tails_at(x).upper; }, tail, estimate, false);
+}
+
+// The density of chi-square(df) at x is a / x times the factor of P(a, x / 2), with a = df / 2.
 value chi2_quantile(double p, double df) {
   if (p == 1) return 0;
   if (!(p > 0 && p < 1)) return val_missing_value;
-  return quantile_on_smaller_tail([df](double x) { return chi2_tails(x, df); }, p,
+  const double a = df / 2;
+  const auto density = [a](double x, double factor) -> density_at {
+    return {factor * a / x, (a - 1) / x - 0.5};
+  };
+  return quantile_on_smaller_tail([df](double x) { return chi2_tails(x, df); }, density, p,
                                   chi2_quantile_estimate(p, df));
 }
 
-// The start is the ratio of two chi-square estimates, each over its degrees of freedom.
+// The start is the ratio of two chi-square estimates, each over its degrees of freedom. The
+// density of F at x is the factor of its beta tail over x.
 value f_quantile(double p, double m, double n) {
   if (p == 1) return 0;
   if (!(p > 0 && p < 1)) return val_missing_value;
   const double estimate = chi2_quantile_estimate(p, m) / m / (chi2_quantile_estimate(0.5, n) / n);
-  return quantile_on_smaller_tail([m, n](double x) { return f_tails(m, n, x); }, p, estimate);
+  const auto density = [m, n](double x, double factor) -> density_at {
+    return {factor / x, (m / 2 - 1) / x - (m + n) / 2 * m / (n + m * x)};
+  };
+  return quantile_on_smaller_tail([m, n](double x) { return f_tails(m, n, x); }, density, p,
+                                  estimate);
+}
+
+// The t > 0 whose upper tail is p < 1/2. The density of t at t is the factor of its beta tail
+// over 2 t, as the tail searched is P(|T| > t) = 2p.
+value t_quantile(double p, double df) {
+  const auto density = [df](double t, double factor) -> density_at {
+    return {2 * factor / t, -(df + 1) * t / (df + t * t)};
+  };
+  const auto two_sided = [df](double t) {
+    const tails both = t_two_sided_tails(t, df);
+    return tails{both.upper, both.lower, both.factor};  // the lower is P(|T| > t), falling
+  };
+  return quantile_on_smaller_tail(two_sided, density, 2 * p, t_quantile_estimate(p, df));
 }
 
 // ---- The studentized range.
@@ -501,22 +612,17 @@ value prb_binomial_upper(int k, int n, double p) {
   return beta_tails(k + 1, n - k, p, 1 - p).lower;
 }
 
+// AS 241 is itself as exact as the search would be, and far quicker.
 value prb_normal_quantile(double p) {
-  constexpr double half = 0.5;
   if (!(p > 0 && p < 1)) return val_missing_value;
-  if (p == half) return 0;
-  const double tail = std::min(p, 1 - p);
-  const value z = positive_quantile(normal_upper, tail, -normal_quantile_estimate(tail), false);
-  return p < half && val_is_number(z) ? -z : z;
+  return normal_quantile_estimate(p);
 }
 
 value prb_t_quantile(double p, int df) {
   constexpr double half = 0.5;
   if (df < 1 || !(p > 0 && p < 1)) return val_missing_value;
   if (p == half) return 0;
-  const double tail = std::min(p, 1 - p);
-  const value t = positive_quantile([df](double x) { return t_upper(x, df); }, tail,
-                                    t_quantile_estimate(tail, df), false);
+  const value t = t_quantile(std::min(p, 1 - p), df);
   return p > half && val_is_number(t) ? -t : t;
 }
 
