@@ -3,17 +3,12 @@
 // that both directions see the cells that a user would. prob_cells.R times R on the same cells.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "durvomat.h"
+#include "engine_calls.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct distribution {
   const char* name;
@@ -31,19 +26,11 @@ constexpr distribution distributions[] = {
     {"studentized_range", "type=6, df=10, nsam=5", "0.5 + 10 * $p"},
 };
 
-// The time of a line that fails would mean nothing.
-void run(const std::string& line) {
-  const std::unique_ptr<char, void (*)(void*)> status(CallStatEngine(line.c_str()), std::free);
-  if (status && status.get() == std::string("|SUCC|0|!")) return;
-  std::fprintf(stderr, "%s\n%s\n", line.c_str(), status ? status.get() : "no memory");
-  std::exit(EXIT_FAILURE);
-}
-
 void time_line(benchmark::State& state, const std::string& set_up, const std::string& line) {
-  run("%delete *");
-  run("$p := ((1;;32700) - 0.5) / 32700");
-  run(set_up);
-  for ([[maybe_unused]] auto pass : state) run(line);
+  bench::run_line("%delete *");
+  bench::run_line("$p := ((1;;32700) - 0.5) / 32700");
+  bench::run_line(set_up);
+  for ([[maybe_unused]] auto pass : state) bench::run_line(line);
 }
 
 }  // namespace
@@ -63,9 +50,5 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   }
 
-  std::string folder = fs::temp_directory_path() / "durvomat-bench-XXXXXX";
-  if (!mkdtemp(folder.data())) return EXIT_FAILURE;
-  fs::current_path(folder);
-  benchmark::RunSpecifiedBenchmarks();
-  fs::remove_all(folder);
+  return bench::run_in_own_folder();
 }
