@@ -651,9 +651,11 @@ value prb_quantile_search(double p, int a, int b, quantile_of tail) {
   return val_missing_value;
 }
 
-// The smallest whole k >= 0 with P(X > k) <= p: a bracket about the normal estimate widens by
-// doubling steps, and bisection on whole numbers closes it. Near p = 1 the test is made on the
-// other tail, P(X <= k) >= 1 - p, so that it keeps its digits.
+// The smallest whole k >= 0 with P(X > k) <= p: a bracket about the Cornish-Fisher estimate
+// mean + z sqrt(mean) + (z^2 - 1) / 6, z the normal point of upper tail p, widens by doubling steps
+// from 1, and bisection on whole numbers closes it. The estimate is mostly within one of k, so
+// that two or three tails settle it. Near p = 1 the test is made on the other tail, P(X <= k) >=
+// 1 - p, so that it keeps its digits.
 value prb_poisson_quantile(double p, double mean) {
   constexpr double half = 0.5;
   if (!val_is_number(p) || !val_is_number(mean) || !(mean > 0) || !(p > 0 && p <= 1)) {
@@ -664,9 +666,8 @@ value prb_poisson_quantile(double p, double mean) {
     const tails t = gamma_tails(k + 1, mean);
     return p <= half ? t.lower <= p : t.upper >= 1 - p;
   };
-  const double spread = std::max(1.0, std::floor(std::sqrt(mean)));
-  const double start =
-      std::max(0.0, std::floor(mean - normal_quantile_estimate(p) * std::sqrt(mean)));
+  const double spread = 1, z = -normal_quantile_estimate(p);
+  const double start = std::max(0.0, std::floor(mean + z * std::sqrt(mean) + (z * z - 1) / 6));
   double lo = -1, hi = start;  // enough(lo) fails, as P(X > -1) = 1 > p; enough(hi) holds
   if (enough(start)) {
     for (double step = spread; hi > 0; step *= 2) {
