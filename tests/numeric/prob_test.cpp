@@ -259,19 +259,30 @@ TEST_F(Prob, RefusesBadQualifiers) {
   EXPECT_EQ(error_of("prob(1, 2)"), 49);
 }
 
-TEST(Distributions, GammaAgreesWithR) {
-  for (const auto& [x, gamma] :
-       {std::pair{0.001, 999.423772}, {0.5, 1.77245385}, {1, 1}, {5, 24}, {20.3, 2.97246108e17}}) {
-    EXPECT_NEAR(prb_gamma(x) / gamma, 1, 1.5e-6) << x;
+// tests/data/gamma_reference.R writes R's gamma and lgamma over a grid from 1e-6 to where gamma
+// passes 2^98, with the neighbourhoods of 1 and 2, and lgamma on to 1e27.
+TEST(Distributions, GammaAgreesWithRToADouble) {
+  std::ifstream in(source_path("tests/data/gamma_reference.txt"));
+  int function = 0, count = 0;
+  double x = 0, expected = 0, largest[2] = {0, 0};
+  while (in >> function >> x >> expected) {
+    ++count;
+    const double got = function == 0 ? prb_gamma(x) : prb_lgamma(x);
+    // Against 40 digits, R's gamma has a unit or so of the last place below 10, but from 10 up it
+    // is exp of a logarithm of up to 70, good to about 1.6e-14; and the figures of log gamma are
+    // good to about 1.7e-15.
+    const double error = expected == 0 ? std::abs(got) : std::abs(got / expected - 1);
+    largest[function] = std::max(largest[function], error);
+    EXPECT_LE(error, function == 1 ? 8 * DBL_EPSILON
+                     : x > 10      ? 2e-14
+                                   : 4 * DBL_EPSILON)
+        << (function == 0 ? "gamma(" : "lgamma(") << x << ") = " << got << ", R " << expected;
   }
-  for (const auto& [x, log_gamma] : {std::pair{0.001, 6.907178885},
-                                     {6.9, 6.392744456},
-                                     {7, 6.579251212},
-                                     {1000, 5905.220423209}}) {
-    EXPECT_NEAR(prb_lgamma(x), log_gamma, 2e-9) << x;
-  }
-  for (const double x : {0.0, 30.0, 35.0, missing}) EXPECT_EQ(prb_gamma(x), missing) << x;
-  for (const double x : {1e-7, 1e29, missing}) EXPECT_EQ(prb_lgamma(x), missing) << x;
+  EXPECT_GT(count, 600);
+  std::printf("gamma: largest relative error %.3g; lgamma: %.3g\n", largest[0], largest[1]);
+  // R: gamma(29.0116) is above 2^98; lgamma(1e28) too.
+  for (const double y : {0.0, 9e-7, 29.0116, 35.0, missing}) EXPECT_EQ(prb_gamma(y), missing) << y;
+  for (const double y : {1e-7, 1e28, 1e29, missing}) EXPECT_EQ(prb_lgamma(y), missing) << y;
 }
 
 TEST(Distributions, TwoSidedPValues) {
