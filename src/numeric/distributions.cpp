@@ -479,14 +479,21 @@ double log_gamma_near_two(double t) {
 
 }  // namespace
 
-// Below 5/2 the series above, moved to the argument by gamma(x + 1) = x gamma(x) (x - 1 and x - 2
-// are exact there); from 5/2 up Stirling's formula.
+// Below 10 the series above, moved to the argument by gamma(x + 1) = x gamma(x) (x - 1 and x - 2
+// are exact there, and so is each step down from above 5/2); from 10 up Stirling's formula, whose
+// large terms cancel less there.
 value prb_lgamma(double x) {
+  constexpr double stirling_from = 10;
   if (!val_is_number(x) || x <= val_tolerance_eps()) return val_missing_value;
   if (x < 0.5) return log_gamma_near_two(x) - std::log1p(x) - std::log(x);
   if (x < 1.5) return log_gamma_near_two(x - 1) - std::log(x);
-  if (x < 2.5) return log_gamma_near_two(x - 2);
-  return val_number_or_missing(log_gamma(x));
+  if (x >= stirling_from) return val_number_or_missing(log_gamma(x));
+  double product = 1;  // (x - 1)(x - 2) ... down to the argument below 5/2
+  while (x >= 2.5) {
+    x -= 1;
+    product *= x;
+  }
+  return log_gamma_near_two(x - 2) + std::log(product);
 }
 
 // From 5/2 up, gamma(x) = sqrt(2 pi) x^(x - 1/2) e^-x exp(s(x)): each factor is formed to a unit or
