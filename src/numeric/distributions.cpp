@@ -549,16 +549,72 @@ value solve_falling(auto f, double p, double hi, auto close_enough) {
 
 }  // namespace
 
-value prb_lgamma(double x) {
-  if (!val_is_number(x) || x <= val_tolerance_eps()) return val_missing_value;
-  return val_number_or_missing(log_gamma(x));
+namespace {
+
+// log gamma(2 + t) for |t| <= 1/2, from the series log gamma(1 + t) = -log(1 + t) + t (1 - g)
+// + sum over n >= 2 of (-1)^n (zeta(n) - 1) t^n / n (g being Euler's constant), plus log(1 + t).
+// Its terms fall as (t / 2)^n, so 29 of them leave less than 1e-19; and as it has no constant
+// term, gamma and log gamma keep their relative digits at 1 and 2, where log gamma is 0.
+double log_gamma_near_two(double t) {
+  return polynomial(t, {0,
+                        0.42278433509846713939,
+                        0.32246703342411321824,
+                        -0.067352301053198095133,
+                        0.020580808427784547879,
+                        -0.0073855510286739852663,
+                        0.0028905103307415232858,
+                        -0.0011927539117032609771,
+                        0.00050966952474304242234,
+                        -0.00022315475845357937976,
+                        9.9457512781808533715e-05,
+                        -4.49262367381331417e-05,
+                        2.0507212775670691553e-05,
+                        -9.439488275268395904e-06,
+                        4.3748667899074878042e-06,
+                        -2.0392157538013662368e-06,
+                        9.5514121304074198329e-07,
+                        -4.4924691987645660433e-07,
+                        2.1207184805554665869e-07,
+                        -1.0043224823968099609e-07,
+                        4.7698101693639805658e-08,
+                        -2.271109460894316491e-08,
+                        1.0838659214896954091e-08,
+                        -5.1834750419700466551e-09,
+                        2.4836745438024783172e-09,
+                        -1.1921401405860912074e-09,
+                        5.7313672416788620133e-10,
+                        -2.7595228851242331452e-10,
+                        1.3304764374244489481e-10,
+                        -6.4229645638381000221e-11});
 }
 
-// gamma(x) = sqrt(2 pi) x^(x - 1/2) e^-x exp(s(x)): each factor is formed to a unit or two of its
-// last place, which exp(log gamma(x)) would not be.
+}  // namespace
+
+// Below 10 the series above, moved to the argument by gamma(x + 1) = x gamma(x) (x - 1 and x - 2
+// are exact there, and so is each step down from above 5/2); from 10 up Stirling's formula, whose
+// large terms cancel less there.
+value prb_lgamma(double x) {
+  constexpr double stirling_from = 10;
+  if (!val_is_number(x) || x <= val_tolerance_eps()) return val_missing_value;
+  if (x < 0.5) return log_gamma_near_two(x) - std::log1p(x) - std::log(x);
+  if (x < 1.5) return log_gamma_near_two(x - 1) - std::log(x);
+  if (x >= stirling_from) return val_number_or_missing(log_gamma(x));
+  double product = 1;  // (x - 1)(x - 2) ... down to the argument below 5/2
+  while (x >= 2.5) {
+    x -= 1;
+    product *= x;
+  }
+  return log_gamma_near_two(x - 2) + std::log(product);
+}
+
+// From 5/2 up, gamma(x) = sqrt(2 pi) x^(x - 1/2) e^-x exp(s(x)): each factor is formed to a unit or
+// two of its last place, which exp(log gamma(x)) would not be. Below, exp of the series above.
 value prb_gamma(double x) {
   if (!val_is_number(x) || x < val_tolerance_eps()) return val_missing_value;
   if (x == 1 || x == 2) return 1;
+  if (x < 0.5) return val_number_or_missing(std::exp(log_gamma_near_two(x) - std::log1p(x)) / x);
+  if (x < 1.5) return std::exp(log_gamma_near_two(x - 1)) / x;
+  if (x < 2.5) return std::exp(log_gamma_near_two(x - 2));
   const double power =
       std::pow(x, x / 2 - 0.25);  // split, so that it overflows no sooner than gamma
   return val_number_or_missing(power * (power * std::exp(-x)) * std::exp(stirling_error(x)) *

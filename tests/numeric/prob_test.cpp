@@ -39,31 +39,26 @@ class Prob : public engine_test {
 };
 
 TEST_F(Prob, TailsAgreeWithR) {
-  constexpr double odd_f = 6e-8;  // the series for two odd df has 2 / pi to seven digits
   expect_agreement({
       {"type=0",
        {-2, 0.5, 1.28, 5, 10},
        {.977249868, .308537539, .100272568, 2.86651572e-7, 7.61985302e-24}},
       {"mean=10, sigma=4", {12}, {.308537539}},
       {"type=1", {-2, 0, 0.5, 4}, {.852416382, .5, .352416382, .0779791304}},
-      {"type=1, df1=3", {-2, 0.5, 4}, {.930337016, .325723982, .014004228}, 1e-6, odd_f},
+      {"type=1, df1=3", {-2, 0.5, 4}, {.930337016, .325723982, .014004228}},
       {"type=1, df1=100", {-2, 0.5, 4}, {.975893911, .309086783, 6.07618222e-5}},
       {"type=2", {0.5, 1, 3}, {.479500122, .317310508, .0832645167}},
       {"type=2, df1=2", {0, 1, 6}, {1, .60653066, .0497870684}},
       {"type=2, df1=5", {2.5, 5, 15}, {.776495071, .415880187, .0103623379}},
       {"type=2, df1=30", {15, 30, 90}, {.989739572, .465653709, 6.56732682e-8}},
       {"type=2, df1=51", {25.5, 51, 153}, {.998926795, .473660653, 3.98670952e-12}},
-      {"type=2, df1=150", {170}, {.126078096}, 0, 1e-4},
+      {"type=2, df1=150", {170}, {.126078096}},
       {"type=3, df1=4, df2=7", {0.5, 1.2, 12.5}, {.737686491, .389708735, .00264176556}},
       {"type=3, df1=3, df2=20", {0.5, 1.2, 12.5}, {.686518613, .335281145, 7.92881525e-5}},
       {"type=3, df1=5, df2=1", {0.5, 1.2, 12.5}, {.783562771, .596819666, .211366898}},
-      {"type=3, df1=11, df2=11",
-       {0.5, 1.2, 12.5},
-       {.867138394, .383858759, 1.0932644e-4},
-       1e-6,
-       odd_f},
-      {"type=3, df1=200, df2=299", {0.5, 1.2}, {.999999892, .0769322656}, 1e-5},
-      {"type=3, df1=300, df2=400", {1.2}, {.0447453407}, 0, 1e-4},
+      {"type=3, df1=11, df2=11", {0.5, 1.2, 12.5}, {.867138394, .383858759, 1.0932644e-4}},
+      {"type=3, df1=200, df2=299", {0.5, 1.2}, {.999999892, .0769322656}},
+      {"type=3, df1=300, df2=400", {1.2}, {.0447453407}},
       {"type=3, df1=3, df2=600", {2}, {.1128247192}},
       {"type=3, df1=600, df2=3", {2}, {.3175855125}},
       {"type=4, mean=2", {0, 2, 5, 9}, {.864664717, .323323584, .0165636085, 4.6498075e-5}},
@@ -89,30 +84,22 @@ TEST_F(Prob, QuantilesAgreeWithR) {
        {-1.959963985, 0, .253347103, 4.753424309, 9.26234009}},
       {"inverse=1, type=1", {.75, .5, .025, 1e-5}, {-1, 0, 12.7062047, 31830.9886}},
       {"inverse=1, type=1, df1=2", {.75, .025, 1e-5}, {-.816496581, 4.30265273, 223.603444}},
-      {"inverse=1, type=1, df1=3", {.75, .025, 1e-5}, {-.764892328, 3.1824463, 47.9277284}, 2e-5},
-      {"inverse=1, type=1, df1=10", {.75, .025, 1e-5}, {-.699812061, 2.22813885, 7.52695402}, 1e-5},
+      {"inverse=1, type=1, df1=3", {.75, .025, 1e-5}, {-.764892328, 3.1824463, 47.9277284}},
+      {"inverse=1, type=1, df1=10", {.75, .025, 1e-5}, {-.699812061, 2.22813885, 7.52695402}},
       {"inverse=1, type=1, df1=100", {.75, .025, 1e-5}, {-.676951043, 1.98397152, 4.4784269}},
       {"inverse=1, type=2",
        {.99, .5, .05, 1e-5},
        {1.57087858e-4, .454936423, 3.84145882, 19.511421},
-       1e-5},
+       3e-6},  // 0.99 is 0.99000001 in a 4-byte cell, which moves the first by 1.9e-6
       {"inverse=1, type=2, df1=5",
        {.99, .5, .05, 1e-5},
-       {.554298077, 4.35146019, 11.0704977, 30.8561899},
-       1e-5},
+       {.554298077, 4.35146019, 11.0704977, 30.8561899}},
       {"inverse=1, type=2, df1=51",
        {.99, .5, .05, 1e-5},
-       {30.4750476, 50.3349048, 68.6692939, 105.962621},
-       1e-5},
-      {"inverse=1, type=2, df1=80", {.5, .05, 1e-5}, {79.33433, 101.879474, 145.763672}, 1e-5},
-      {"inverse=1, type=3, df1=3, df2=20",
-       {.9, .05, 1e-5},
-       {.192883312, 3.09839121, 17.0091207},
-       1e-4},
-      {"inverse=1, type=3, df1=11, df2=11",
-       {.9, .05, 1e-4},
-       {.449048614, 2.81793047, 12.7333257},
-       1e-4},
+       {30.4750476, 50.3349048, 68.6692939, 105.962621}},
+      {"inverse=1, type=2, df1=80", {.5, .05, 1e-5}, {79.33433, 101.879474, 145.763672}},
+      {"inverse=1, type=3, df1=3, df2=20", {.9, .05, 1e-5}, {.192883312, 3.09839121, 17.0091207}},
+      {"inverse=1, type=3, df1=11, df2=11", {.9, .05, 1e-4}, {.449048614, 2.81793047, 12.7333257}},
       {"inverse=1, type=4, mean=2", {1, .9, .5, .02, .001}, {0, 0, 2, 5, 8}},
       {"inverse=1, type=4, mean=0.1", {.5, .05}, {0, 1}},
       {"inverse=1, type=4, mean=1000", {.9, .5, .02}, {960, 1000, 1065}},
@@ -259,19 +246,33 @@ TEST_F(Prob, RefusesBadQualifiers) {
   EXPECT_EQ(error_of("prob(1, 2)"), 49);
 }
 
-TEST(Distributions, GammaAgreesWithR) {
-  for (const auto& [x, gamma] :
-       {std::pair{0.001, 999.423772}, {0.5, 1.77245385}, {1, 1}, {5, 24}, {20.3, 2.97246108e17}}) {
-    EXPECT_NEAR(prb_gamma(x) / gamma, 1, 1.5e-6) << x;
+// tests/data/gamma_reference.R writes R's gamma and lgamma over a grid from 1e-6 to where gamma
+// passes 2^98, with the neighbourhoods of 1 and 2, and lgamma on to 1e27.
+TEST(Distributions, GammaAgreesWithRToADouble) {
+  std::ifstream in(source_path("tests/data/gamma_reference.txt"));
+  int function = 0, count = 0;
+  double x = 0, expected = 0, largest[2] = {0, 0};
+  while (in >> function >> x >> expected) {
+    ++count;
+    const double got = function == 0 ? prb_gamma(x) : prb_lgamma(x);
+    // Against 40 digits, R's gamma has a unit or so of the last place below 10, but from 10 up it
+    // is exp of a logarithm of up to 70, good to about 1.6e-14; and the figures of log gamma are
+    // good to about 1.7e-15.
+    const double error = expected == 0 ? std::abs(got) : std::abs(got / expected - 1);
+    largest[function] = std::max(largest[function], error);
+    EXPECT_LE(error, function == 1 ? 8 * DBL_EPSILON
+                     : x > 10      ? 2e-14
+                                   : 4 * DBL_EPSILON)
+        << (function == 0 ? "gamma(" : "lgamma(") << x << ") = " << got << ", R " << expected;
   }
-  for (const auto& [x, log_gamma] : {std::pair{0.001, 6.907178885},
-                                     {6.9, 6.392744456},
-                                     {7, 6.579251212},
-                                     {1000, 5905.220423209}}) {
-    EXPECT_NEAR(prb_lgamma(x), log_gamma, 2e-9) << x;
-  }
-  for (const double x : {0.0, 30.0, 35.0, missing}) EXPECT_EQ(prb_gamma(x), missing) << x;
-  for (const double x : {1e-7, 1e29, missing}) EXPECT_EQ(prb_lgamma(x), missing) << x;
+  EXPECT_GT(count, 600);
+  std::printf("gamma: largest relative error %.3g; lgamma: %.3g\n", largest[0], largest[1]);
+  // Below the comparison tolerance both are missing; R: gamma(29.0116) is above 2^98, and
+  // lgamma(1e28) too.
+  for (const double y : {0.0, 0.9 * val_tolerance_eps(), 29.0116, 35.0, missing})
+    EXPECT_EQ(prb_gamma(y), missing) << y;
+  for (const double y : {val_tolerance_eps(), 1e28, 1e29, missing})
+    EXPECT_EQ(prb_lgamma(y), missing) << y;
 }
 
 TEST(Distributions, TwoSidedPValues) {
