@@ -39,9 +39,6 @@ value prb_t_two_sided(double t, int df);
 // The two-sided p-value of a z statistic: twice the upper normal tail at |z|.
 value prb_z_two_sided(double z);
 
-// The studentized range of two or more samples; df above 120 counts as infinite.
-value prb_studrange_lower(double q, int df, int samples);
-
 // The lower tail of one binomial distribution, as a function of k. It keeps the sums that it has
 // formed, so that any number of calls together cost no more than n terms.
 class prb_binomial_cdf {
@@ -82,7 +79,7 @@ value prb_chi2_quantile(double p, int df, value log_gamma);
 enum class quantile_of {
   chi2_upper = 0,       // a degrees of freedom; searched up to 500
   f_upper = 1,          // a and b degrees of freedom; up to 6000
-  studrange_lower = 2,  // a degrees of freedom, b samples; up to 5000
+  studrange_lower = 2,  // a degrees of freedom, b samples: prb_studrange_quantile
 };
 
 // The point at which that tail is p, to within the `tolerance` setting (relative to p for the two

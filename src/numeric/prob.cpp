@@ -7,6 +7,7 @@
 
 #include "numeric/commands.h"
 #include "numeric/distributions.h"
+#include "numeric/studentized_range.h"
 #include "runtime/arguments.h"
 
 namespace durvomat {
