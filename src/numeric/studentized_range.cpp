@@ -10,8 +10,9 @@
 // r = Phi(z - w) / Phi(z), so that neither tail is ever 1 minus the other.
 //
 // Each integral runs over panels of the 12-point Gauss-Legendre rule. They are laid out from the
-// peak of the integrand, the first as wide as the peak (1 / sqrt(-d2 log f / dx2) there) and each
-// 15% wider than the one before, outwards on each side until a panel adds less than a part in 1e18.
+// peak of the integrand, the first one to three times as wide as the peak (1 / sqrt(-d2 log f /
+// dx2) there) and each some 15% to 40% wider than the one before, outwards on each side until a
+// panel adds less than a part in 1e17.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -111,9 +112,10 @@ struct integral {
 };
 
 template <bool weighted, typename Integrand>
-integral integrate_about(const Integrand& integrand, peak centre, double top) {
+integral integrate_about(const Integrand& integrand, peak centre, double top,
+                         double widths_per_panel, double growth) {
   constexpr int max_panels = 200;
-  constexpr double widths_per_panel = 1, growth = 1.15, negligible = 1e-18, headroom = 300;
+  constexpr double negligible = 1e-17, headroom = 300;
   const double half = widths_per_panel * centre.width / 2;
   integral result{.top = top};
   const auto add = [&](double x, double weight) {
@@ -219,12 +221,15 @@ class normal_range {
 
  private:
   template <bool with_slope, typename Integrand>
-  static log_tail finish(const Integrand& integrand, peak centre) {
-    const integral i = integrate_about<with_slope>(integrand, centre, integrand(centre.at).first);
+  log_tail finish(const Integrand& integrand, peak centre) const {
+    const integral i = integrate_about<with_slope>(integrand, centre, integrand(centre.at).first,
+                                                   panel_widths_, 1.3);
     return {i.top + std::log(i.sum), with_slope ? i.weighted / i.sum : 0};
   }
 
   double m_, log_k_, mode_;
+  // Of few values the integrand is nearly normal; of many it is skewed, with a steep side.
+  double panel_widths_ = m_ < 10 ? 3 : 1;
 };
 
 // ---- The studentized range.
@@ -283,7 +288,10 @@ double log_studentized_range(double q, int df, int k, tail which) {
   };
   // W rises from 0 to 1 within about 0.5 / log k of log w, and the panels must resolve that too.
   centre.width = std::min(centre.width, 0.5 / std::log(k));
-  const integral i = integrate_about<false>(integrand, centre, integrand(centre.at).first);
+  // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that.
+  const bool near_normal = df >= 20;
+  const integral i = integrate_about<false>(integrand, centre, integrand(centre.at).first,
+                                            near_normal ? 3 : 1, near_normal ? 1.4 : 1.15);
   return i.top + std::log(i.sum);
 }
 
