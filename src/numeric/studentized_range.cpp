@@ -41,6 +41,21 @@ constexpr std::array<std::array<double, 2>, 6> legendre = {{
     {0.12523340851146892, 0.24914704581340278},
 }};
 
+// The 20-point Gauss-Hermite rule for the mean of a function of a standard normal value z: the
+// positive nodes of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi).
+constexpr std::array<std::array<double, 2>, 10> hermite = {{
+    {0.24534070830090382, 0.26079306344955377},
+    {0.73747372854539783, 0.16173933398399828},
+    {1.2340762153953255, 0.061506372063977341},
+    {1.7385377121165857, 0.013997837447101143},
+    {2.2549740020892757, 0.0018301031310805011},
+    {2.7888060584281296, 0.00012882627996193101},
+    {3.3478545673832163, 4.4021210902309018e-06},
+    {3.9447640401156265, 6.1274902599829015e-08},
+    {4.6036824495507442, 2.4820623623151916e-10},
+    {5.3874808900112328, 1.2578006724379254e-13},
+}};
+
 // ---- The normal distribution.
 
 double log_density(double x) { return -x * x / 2 - log_root_two_pi; }
@@ -286,6 +301,31 @@ double log_studentized_range(double q, int df, int k, tail which) {
   const auto integrand = [&](double t) {
     return std::pair{log_weight(t) + inner.template operator()<false>(q * std::exp(t)).value, 0.0};
   };
+  // From 500 degrees of freedom the outer integrand is all but normal in t about its peak: its
+  // integral is the mean of its ratio to that normal density, by Gauss-Hermite.
+  constexpr int nearly_normal_df = 500;
+  if (df >= nearly_normal_df) {
+    // The peak and its width once more, from the slope at three points.
+    const double h = centre.width / 2, s_centre = slope(centre.at);
+    const double curvature = (slope(centre.at + h) - slope(centre.at - h)) / (2 * h);
+    if (curvature < 0) centre = {centre.at - s_centre / curvature, 1 / std::sqrt(-curvature)};
+    double top = -HUGE_VAL;
+    std::array<double, 2 * hermite.size()> logs{};
+    for (std::size_t i = 0; i < hermite.size(); ++i) {
+      for (const int side : {0, 1}) {
+        const double z = (side == 0 ? -1 : 1) * std::sqrt(2.0) * hermite[i][0];
+        const double t = centre.at + centre.width * z;
+        logs[2 * i + side] =
+            integrand(t).first + z * z / 2 + std::log(centre.width) + log_root_two_pi;
+        top = std::max(top, logs[2 * i + side]);
+      }
+    }
+    double sum = 0;
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+      sum += hermite[i / 2][1] * std::exp(logs[i] - top);
+    }
+    return top + std::log(sum);
+  }
   // W rises from 0 to 1 within about 0.5 / log k of log w, and the panels must resolve that too.
   centre.width = std::min(centre.width, 0.5 / std::log(k));
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that.
