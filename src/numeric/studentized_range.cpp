@@ -350,8 +350,16 @@ value quantile(double target, int df, int means, tail which) {
   if (!val_is_number(target) || !(target > 0 && target < 1) || df < 1 || means < 2) {
     return val_missing_value;
   }
+  // The search begins at the ends of the bracket, where the tail is known already.
+  std::array<std::pair<double, double>, 4> known{};
+  std::size_t known_count = 0;
   const auto tail_at = [&](double log_q) {
-    return std::exp(log_studentized_range(std::exp(log_q), df, means, which));
+    for (std::size_t i = 0; i < std::min(known_count, known.size()); ++i) {
+      if (known[i].first == log_q) return known[i].second;
+    }
+    const double t = std::exp(log_studentized_range(std::exp(log_q), df, means, which));
+    known[known_count++ % known.size()] = {log_q, t};
+    return t;
   };
   // The lower tail rises with q, the upper one falls.
   const bool rising = which == tail::lower;
