@@ -12,7 +12,8 @@
 // Each integral runs over panels of the 12-point Gauss-Legendre rule. They are laid out from the
 // peak of the integrand, the first one to three times as wide as the peak (1 / sqrt(-d2 log f /
 // dx2) there) and each some 15% to 40% wider than the one before, outwards on each side until a
-// panel adds less than a part in 1e17.
+// panel adds less than a part in 1e17. From 500 degrees of freedom the outer integrand is so nearly
+// normal in t that the 20-point Gauss-Hermite rule about its peak does instead.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
