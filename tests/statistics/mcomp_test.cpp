@@ -96,6 +96,16 @@ TEST_F(Mcomp, TukeyPValuesOfAllPairsHoldTheirDigits) {
   EXPECT_NEAR(limits.at(2).at(1), difference - half_width, 1e-9);
 }
 
+TEST_F(Mcomp, TukeyPValuesAgreeWithTukeyHSD) {
+  use_double_precision();
+  load("warpbreaks_wide");
+  // R: TukeyHSD(aov(breaks ~ tension, data = warpbreaks)); in the order of the means H, M, L.
+  const grid result = eval("mcomp(warpbreaks_wide, table=1, data=1, method=2)");
+  EXPECT_NEAR(result.at(2).at(1), 0.46308309708618189, 1e-9);
+  EXPECT_NEAR(result.at(3).at(1), 0.00143150330797792, 1e-11);
+  EXPECT_NEAR(result.at(3).at(2), 0.0384597680648382, 1e-10);
+}
+
 TEST_F(Mcomp, DegenerateSamples) {
   set("$x", {{2, 1, missing, 2}, {2, 1, missing, 2}});
   for (const std::string method : {"0", "3"}) {
