@@ -111,8 +111,9 @@ peak find_peak(const Derivatives& derivatives, double x) {
     (d1 > 0 ? below : above) = x;
     double next = d2 < 0 ? x - std::clamp(d1 / d2, -largest_step, largest_step)
                          : x + std::copysign(largest_step, d1);
-    if (!(next > below && next < above))
-      next = std::isfinite(below + above) ? (below + above) / 2 : next;
+    if (!(next > below && next < above) && std::isfinite(below + above)) {
+      next = (below + above) / 2;
+    }
     const double width = d2 < 0 ? 1 / std::sqrt(-d2) : 1;
     if (std::abs(next - x) <= precision * width) return {next, width};
     x = next;
