@@ -72,6 +72,23 @@ double log_lower(double x) {
   return log_density(x) - std::log(-x) + std::log1p(y * polynomial(y, {-1, 3, -15, 105}));
 }
 
+// log Phi(z) and Phi(z - w) / Phi(z) for w > 0. While both are ordinary doubles, the ratio of the
+// two, which needs no further log and exp.
+std::pair<double, double> top_and_ratio(double z, double w) {
+  constexpr double underflow = -37;
+  if (z - w <= underflow) {
+    const double log_top = log_lower(z);
+    return {log_top, std::exp(log_lower(z - w) - log_top)};
+  }
+  const double bottom = lower(z - w);
+  if (z > 0) {
+    const double above = upper(z);
+    return {std::log1p(-above), bottom / (1 - above)};
+  }
+  const double top = lower(z);
+  return {std::log(top), bottom / top};
+}
+
 // phi(x) / Phi(x).
 double mills(double x) { return std::exp(log_density(x) - log_lower(x)); }
 
@@ -222,8 +239,7 @@ class normal_range {
     };
     const peak centre = find_peak(derivatives, std::max(w / 2, mode_));
     const auto integrand = [&](double z) {
-      const double log_top = log_lower(z);
-      const double r = std::exp(log_lower(z - w) - log_top);
+      const auto [log_top, r] = top_and_ratio(z, w);
       // log(1 - r), directly while r is small
       const double log_rest = r < 0.5 ? std::log1p(-r) : std::log(below_by(z, w)) - log_top;
       const double g =
