@@ -292,41 +292,56 @@ double log_studentized_range(double q, int df, int k, tail which) {
   const auto slope = [&](double t) {
     return v * -std::expm1(2 * t) + inner.template operator()<true>(q * std::exp(t)).slope;
   };
-  double a_t = 0, s_a = slope(a_t), step = 1 / std::sqrt(2 * v);
-  double b_t = a_t + std::copysign(step, s_a), s_b = slope(b_t);
-  while (s_a * s_b > 0 && std::abs(b_t) < 1e4) {
-    a_t = b_t;
-    s_a = s_b;
-    step *= 2;
-    b_t = a_t + std::copysign(step, s_a);
-    s_b = slope(b_t);
-  }
-  peak centre{b_t, step};
-  for (int n = 0; n < 100 && s_a * s_b < 0; ++n) {
-    const double curvature = (s_b - s_a) / (b_t - a_t);
-    centre = {b_t - s_b / curvature, curvature < 0 ? 1 / std::sqrt(-curvature) : step};
-    if (std::abs(b_t - a_t) <= centre.width / 4) break;
-    const double s = slope(centre.at);
-    if (s * s_b < 0) {
+  constexpr int nearly_normal_df = 500;
+  const peak centre_found = [&] {
+    const double width = 1 / std::sqrt(2 * v);
+    const double s_0 = slope(0);
+    // From 500 degrees of freedom the slope of the weight, about -2 df t, is far steeper than that
+    // of W: a step of Newton's method with that curvature, and the secant through the two points,
+    // find the peak while it lies within a few widths of t = 0.
+    if (df >= nearly_normal_df && std::abs(s_0) <= 3 * width * 2 * v) {
+      const double t_1 = s_0 / (2 * v), s_1 = slope(t_1);
+      const double curvature = t_1 == 0 ? -2 * v : (s_1 - s_0) / t_1;
+      if (curvature < 0) return peak{t_1 - s_1 / curvature, 1 / std::sqrt(-curvature)};
+    }
+    double a_t = 0, s_a = s_0, step = width;
+    double b_t = a_t + std::copysign(step, s_a), s_b = slope(b_t);
+    while (s_a * s_b > 0 && std::abs(b_t) < 1e4) {
       a_t = b_t;
       s_a = s_b;
-    } else {
-      s_a /= 2;
+      step *= 2;
+      b_t = a_t + std::copysign(step, s_a);
+      s_b = slope(b_t);
     }
-    b_t = centre.at;
-    s_b = s;
-  }
+    peak centre{b_t, step};
+    for (int n = 0; n < 100 && s_a * s_b < 0; ++n) {
+      const double curvature = (s_b - s_a) / (b_t - a_t);
+      centre = {b_t - s_b / curvature, curvature < 0 ? 1 / std::sqrt(-curvature) : step};
+      if (std::abs(b_t - a_t) <= centre.width / 4) break;
+      const double s = slope(centre.at);
+      if (s * s_b < 0) {
+        a_t = b_t;
+        s_a = s_b;
+      } else {
+        s_a /= 2;
+      }
+      b_t = centre.at;
+      s_b = s;
+    }
+    if (df < nearly_normal_df) return centre;
+    // The peak and its width once more, from the slope at three points.
+    const double h = centre.width / 2, s_centre = slope(centre.at);
+    const double curvature = (slope(centre.at + h) - slope(centre.at - h)) / (2 * h);
+    if (curvature < 0) centre = {centre.at - s_centre / curvature, 1 / std::sqrt(-curvature)};
+    return centre;
+  }();
+  peak centre = centre_found;
   const auto integrand = [&](double t) {
     return std::pair{log_weight(t) + inner.template operator()<false>(q * std::exp(t)).value, 0.0};
   };
   // From 500 degrees of freedom the outer integrand is all but normal in t about its peak: its
   // integral is the mean of its ratio to that normal density, by Gauss-Hermite.
-  constexpr int nearly_normal_df = 500;
   if (df >= nearly_normal_df) {
-    // The peak and its width once more, from the slope at three points.
-    const double h = centre.width / 2, s_centre = slope(centre.at);
-    const double curvature = (slope(centre.at + h) - slope(centre.at - h)) / (2 * h);
-    if (curvature < 0) centre = {centre.at - s_centre / curvature, 1 / std::sqrt(-curvature)};
     double top = -HUGE_VAL;
     std::array<double, 2 * hermite.size()> logs{};
     for (std::size_t i = 0; i < hermite.size(); ++i) {
