@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "numeric/polynomial.h"
@@ -42,9 +43,10 @@ constexpr std::array<std::array<double, 2>, 6> legendre = {{
     {0.12523340851146892, 0.24914704581340278},
 }};
 
-// The 20-point Gauss-Hermite rule for the mean of a function of a standard normal value z: the
-// positive nodes of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi).
-constexpr std::array<std::array<double, 2>, 10> hermite = {{
+// Gauss-Hermite rules for the mean of a function of a standard normal value z: the positive nodes
+// of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi), of 20 points and of 10 (by the
+// eigenvalues of the Jacobi matrix of the Hermite polynomials, Golub and Welsch 1969).
+constexpr std::array<std::array<double, 2>, 10> hermite_20 = {{
     {0.24534070830090382, 0.26079306344955377},
     {0.73747372854539783, 0.16173933398399828},
     {1.2340762153953255, 0.061506372063977341},
@@ -55,6 +57,13 @@ constexpr std::array<std::array<double, 2>, 10> hermite = {{
     {3.9447640401156265, 6.1274902599829015e-08},
     {4.6036824495507442, 2.4820623623151916e-10},
     {5.3874808900112328, 1.2578006724379254e-13},
+}};
+constexpr std::array<std::array<double, 2>, 5> hermite_10 = {{
+    {0.34290132722370714, 0.3446423349320184},
+    {1.0366108297895167, 0.13548370298026777},
+    {1.7566836492998803, 0.019111580500770425},
+    {2.5327316742327897, 0.00075807093431221485},
+    {3.4361591188377374, 4.3106526307182776e-06},
 }};
 
 // ---- The normal distribution.
@@ -341,9 +350,9 @@ double log_studentized_range(double q, int df, int k, tail which) {
   };
   // From 500 degrees of freedom the outer integrand is all but normal in t about its peak: its
   // integral is the mean of its ratio to that normal density, by Gauss-Hermite.
-  if (df >= nearly_normal_df) {
+  const auto by_hermite = [&](const auto& hermite) {
     double top = -HUGE_VAL;
-    std::array<double, 2 * hermite.size()> logs{};
+    std::array<double, 2 * std::tuple_size_v<std::decay_t<decltype(hermite)>>> logs{};
     for (std::size_t i = 0; i < hermite.size(); ++i) {
       for (const int side : {0, 1}) {
         const double z = (side == 0 ? -1 : 1) * std::sqrt(2.0) * hermite[i][0];
@@ -358,7 +367,11 @@ double log_studentized_range(double q, int df, int k, tail which) {
       sum += hermite[i / 2][1] * std::exp(logs[i] - top);
     }
     return top + std::log(sum);
-  }
+  };
+  // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial.
+  constexpr int narrow_df = 5000;
+  if (df >= narrow_df) return by_hermite(hermite_10);
+  if (df >= nearly_normal_df) return by_hermite(hermite_20);
   // W rises from 0 to 1 within about 0.5 / log k of log w, and the panels must resolve that too.
   centre.width = std::min(centre.width, 0.5 / std::log(k));
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that.
