@@ -13,7 +13,8 @@
 // peak of the integrand, the first one to three times as wide as the peak (1 / sqrt(-d2 log f /
 // dx2) there) and each some 15% to 40% wider than the one before, outwards on each side until a
 // panel adds less than a part in 1e17. From 500 degrees of freedom the outer integrand is so nearly
-// normal in t that the 20-point Gauss-Hermite rule about its peak does instead.
+// normal in t that the 20-point Gauss-Hermite rule about its peak does instead, and from 5000 the
+// 10-point one.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
