@@ -8,7 +8,6 @@
 
 #include "numeric/polynomial.h"
 #include "numeric/root_search.h"
-#include "runtime/settings.h"
 
 namespace durvomat {
 namespace {
@@ -431,122 +430,6 @@ value t_quantile(double p, double df) {
   return quantile_on_smaller_tail(two_sided, density, 2 * p, t_quantile_estimate(p, df));
 }
 
-// ---- The studentized range.
-
-// Lund and Lund's algorithm AS 190: the trapezoidal rule in two directions, over the largest of
-// the sample values (the rows) and over the logarithm of the standard deviation (the nodes).
-class studrange_integral {
- public:
-  studrange_integral(double q, int df, int samples)
-      : q_(q), df_(df), samples_(samples), row_step_(step * std::pow(samples, -0.2)) {
-    if (df > max_df) {
-      log_scale_ = std::log(samples * row_step_ * inverse_root_two_pi);
-      return;
-    }
-    const double h = step / std::sqrt(df);
-    log_scale_ = std::log(chi_constant(df) * samples * row_step_ * h);
-    for (int j = 1; j <= max_steps; ++j) {
-      above_[j - 1] = node_at(h * j);
-      below_[j - 1] = node_at(-h * j);
-    }
-  }
-
-  // The rows alternate about the middle, and each direction ends when its rows are negligible.
-  double sum() const {
-    const double middle = std::log(samples_) / 2;
-    double total = row(middle, 1), previous = total, before_previous = 1;
-    for (int k = 2; k <= max_steps; ++k) {
-      for (const int direction : {1, -1}) {
-        const bool far_out = k > min_row_steps;
-        const bool ended = far_out && before_previous <= negligible_row;
-        const double current = ended ? 0 : row(middle + direction * (k - 1) * row_step_, k);
-        total += current;
-        if (far_out && current <= negligible_row && previous <= negligible_row) return total;
-        before_previous = previous;
-        previous = current;
-      }
-    }
-    return total;
-  }
-
- private:
-  static constexpr double step = 0.45, inverse_root_two_pi = 0.39894228;
-  static constexpr double negligible_row = 0.0001, negligible_node = 0.00003;
-  static constexpr int max_df = 120, max_steps = 15, min_row_steps = 7, min_node_steps = 3;
-
-  struct node {
-    double range, log_weight;
-  };
-
-  // The constant of the joint density; from Stirling's series when df > 2.
-  static double chi_constant(int df) {
-    if (df <= 2) return df == 1 ? 0.193064705 : 0.293525326;
-    const double half = df / 2.0;
-    return std::sqrt(half) * 0.318309886 /
-           polynomial(1 / half, {1, 0.08333333333, 0.00347222222, -0.00268132716});
-  }
-
-  node node_at(double log_sd) const {
-    const double sd = std::exp(log_sd);
-    return {q_ * sd, df_ * (log_sd + 0.5 - sd * sd / 2)};
-  }
-
-  // The row at x, the k-th from the middle.
-  double row(double x, int k) const {
-    const double log_density = log_scale_ - x * x / 2, beyond = normal_upper(x);
-    const auto term = [&](const node& at) {
-      const double within = normal_upper(x - at.range) - beyond;
-      if (within <= 0) return 0.0;
-      return std::exp(log_density + at.log_weight + (samples_ - 1) * std::log(within));
-    };
-    const auto side = [&](const std::array<node, max_steps>& nodes, int always) {
-      double total = 0;
-      for (int j = 0; j < max_steps; ++j) {
-        const double current = term(nodes[j]);
-        total += current;
-        if (current <= negligible_node && j >= always) break;
-      }
-      return total;
-    };
-    const double centre = term({q_, 0});
-    if (df_ > max_df) return centre;
-    return centre + side(above_, k > min_row_steps ? 0 : min_node_steps) + side(below_, 0);
-  }
-
-  double q_;
-  int df_, samples_;
-  double row_step_, log_scale_ = 0;
-  std::array<node, max_steps> above_{}, below_{};
-};
-
-// Solves f(x) = p on [eps, hi] for a falling f. The trial point divides the bracket in the ratio of
-// the misses at its ends, with a bisection whenever one end has moved three times running.
-value solve_falling(auto f, double p, double hi, auto close_enough) {
-  constexpr int patience = 3;
-  constexpr double narrowest_bracket = 1e-9;
-  double lo = val_tolerance_eps(), f_lo = f(lo), f_hi = f(hi);
-  if (p >= f_lo) return 0;
-  if (p <= f_hi) return val_missing_value;
-  int lo_moves = 0, hi_moves = 0;
-  while (true) {
-    const bool stalled = lo_moves >= patience || hi_moves >= patience;
-    const double x = stalled ? (lo + hi) / 2 : lo + (p - f_hi) * (hi - lo) / (f_lo - f_hi);
-    const double f_x = f(x);
-    if (close_enough(f_x) || hi - lo <= narrowest_bracket * hi) return x;
-    if (f_x >= p) {
-      lo = x;
-      f_lo = f_x;
-      ++lo_moves;
-      hi_moves = 0;
-    } else {
-      hi = x;
-      f_hi = f_x;
-      ++hi_moves;
-      lo_moves = 0;
-    }
-  }
-}
-
 }  // namespace
 
 namespace {
@@ -649,11 +532,6 @@ value prb_z_two_sided(double z) {
   return val_is_number(z) ? std::erfc(std::abs(z) / root_two) : val_missing_value;
 }
 
-value prb_studrange_lower(double q, int df, int samples) {
-  if (!val_is_number(q) || df < 1 || samples < 2) return val_missing_value;
-  return q <= 0 ? 0 : std::min(1.0, studrange_integral(q, df, samples).sum());
-}
-
 // P(X > k) = P(k + 1, mean), the lower incomplete gamma ratio.
 value prb_poisson_upper(double k, double mean) {
   if (!val_is_number(k) || !(mean > 0) || !val_is_number(mean)) return val_missing_value;
@@ -688,23 +566,6 @@ value prb_chi2_quantile(double p, int df) {
 
 value prb_f_quantile(double p, int df1, int df2) {
   return df1 >= 1 && df2 >= 1 && val_is_number(p) ? f_quantile(p, df1, df2) : val_missing_value;
-}
-
-value prb_quantile_search(double p, int a, int b, quantile_of tail) {
-  constexpr double largest_range = 5000;
-  if (!val_is_number(p) || a < 1) return val_missing_value;
-  const double tolerance = cmd_settings.tolerance;
-  switch (tail) {
-    case quantile_of::chi2_upper:
-      return prb_chi2_quantile(p, a);
-    case quantile_of::f_upper:
-      return prb_f_quantile(p, a, b);
-    case quantile_of::studrange_lower:
-      if (b < 2) break;
-      return solve_falling([a, b](double x) { return -prb_studrange_lower(x, a, b); }, -p,
-                           largest_range, [=](double f) { return std::abs(f + p) <= tolerance; });
-  }
-  return val_missing_value;
 }
 
 // The smallest whole k >= 0 with P(X > k) <= p: a bracket about the Cornish-Fisher estimate

@@ -43,9 +43,6 @@ value prb_t_two_sided(double t, int df);
 // The two-sided p-value of a z statistic, P(|Z| > |z|).
 value prb_z_two_sided(double z);
 
-// The studentized range of two or more samples; df above 120 counts as infinite.
-value prb_studrange_lower(double q, int df, int samples);
-
 // P(X > k) for a Poisson count X of the given mean > 0; k is taken down to a whole number.
 value prb_poisson_upper(double k, double mean);
 
@@ -73,16 +70,6 @@ value prb_chi2_quantile(double p, int df);
 
 // The F whose upper tail is p.
 value prb_f_quantile(double p, int df1, int df2);
-
-enum class quantile_of {
-  chi2_upper = 0,       // a degrees of freedom
-  f_upper = 1,          // a and b degrees of freedom
-  studrange_lower = 2,  // a degrees of freedom, b samples; up to 5000
-};
-
-// The point at which that tail is p. For the studentized range, to within the `tolerance`
-// setting; 0 when it lies below eps, missing when it lies beyond the range searched.
-value prb_quantile_search(double p, int a, int b, quantile_of tail);
 
 // The smallest whole k >= 0 with P(X > k) <= p for a Poisson count X of the given mean, for
 // 0 < p <= 1.

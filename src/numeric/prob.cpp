@@ -8,6 +8,7 @@
 
 #include "numeric/commands.h"
 #include "numeric/distributions.h"
+#include "numeric/studentized_range.h"
 #include "runtime/arguments.h"
 
 namespace durvomat {
@@ -80,7 +81,7 @@ cell_function read_studentized_range(bool inverse) {
   const int samples = arg_count("nsam", 2);
   return [=](double x) {
     if (x <= 0) return val_missing_value;
-    return inverse ? prb_quantile_search(x, df, samples, quantile_of::studrange_lower)
+    return inverse ? prb_studrange_quantile(x, df, samples)
                    : prb_studrange_lower(x, df, samples);
   };
 }

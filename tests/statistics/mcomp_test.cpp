@@ -67,6 +67,45 @@ TEST_F(Mcomp, RangeMethodsFindDifferencesAtATinyAlpha) {
   }
 }
 
+TEST_F(Mcomp, TukeyPValuesOfAllPairsHoldTheirDigits) {
+  use_double_precision();
+  load("sprays_wide");
+  // The upper tail of the studentized range of 6 means with 66 df, by the quadrature of
+  // tests/data/mcomp_tukey.R. TukeyHSD's "p adj" agree to its own 1e-11; it gives F-C as 0.
+  // In the order of the means: C, E, D, A, B, F.
+  const double expected[6][6] = {
+      {0, 0.948866909544695, 0.492070744598081, 1.08370553077509e-09, 1.27109181200158e-10,
+       4.18043278496747e-12},
+      {0, 0, 0.948866909544695, 4.08710496178631e-08, 4.8509373251089e-09, 1.57471164484445e-10},
+      {0, 0, 0, 1.44202163373083e-06, 1.79399772218745e-07, 6.00717382253668e-09},
+      {0, 0, 0, 0, 0.995181031367917, 0.754214727633155},
+      {0, 0, 0, 0, 0, 0.960307500033844},
+  };
+  const grid result = eval("mcomp(sprays_wide, table=1, data=1, method=2)");
+  for (int i = 0; i < 6; ++i) {
+    for (int j = i + 1; j < 6; ++j) {
+      EXPECT_NEAR(result.at(j + 1).at(i + 1), expected[i][j], 1e-9 * expected[i][j])
+          << i << ", " << j;
+    }
+  }
+  // At alpha = 1e-6 the half width is q s sqrt(1/12), with q = 8.59503697869555 by a root search
+  // on the same quadrature and s = 3.92190172382139 from aov.
+  const grid limits = eval("mcomp(sprays_wide, table=2, data=1, method=2, alpha=1e-6)");
+  const double difference = 2.083333333333333 - 3.5, half_width = 9.73091845682308;
+  EXPECT_NEAR(limits.at(1).at(2), difference + half_width, 1e-9);
+  EXPECT_NEAR(limits.at(2).at(1), difference - half_width, 1e-9);
+}
+
+TEST_F(Mcomp, TukeyPValuesAgreeWithTukeyHSD) {
+  use_double_precision();
+  load("warpbreaks_wide");
+  // R: TukeyHSD(aov(breaks ~ tension, data = warpbreaks)); in the order of the means H, M, L.
+  const grid result = eval("mcomp(warpbreaks_wide, table=1, data=1, method=2)");
+  EXPECT_NEAR(result.at(2).at(1), 0.46308309708618189, 1e-9);
+  EXPECT_NEAR(result.at(3).at(1), 0.00143150330797792, 1e-11);
+  EXPECT_NEAR(result.at(3).at(2), 0.0384597680648382, 1e-10);
+}
+
 TEST_F(Mcomp, DegenerateSamples) {
   set("$x", {{2, 1, missing, 2}, {2, 1, missing, 2}});
   for (const std::string method : {"0", "3"}) {
