@@ -504,11 +504,6 @@ value prb_gamma(double x) {
                                std::sqrt(two_pi));
 }
 
-value prb_incomplete_gamma(double x, double shape) {
-  if (!val_is_number(x) || !val_is_number(shape) || x < 0 || shape <= 0) return val_missing_value;
-  return gamma_tails(shape, x).lower;
-}
-
 value prb_normal_upper(double z) { return val_is_number(z) ? normal_upper(z) : val_missing_value; }
 
 value prb_f_upper(int df1, int df2, double x) {

@@ -18,9 +18,6 @@ value prb_lgamma(double x);
 // For x from eps to about 28.5, where it outgrows the numbers; to a few units of the last place.
 value prb_gamma(double x);
 
-// The regularised incomplete gamma ratio P(shape, x), for x >= 0 and shape > 0.
-value prb_incomplete_gamma(double x, double shape);
-
 // ---- Tails.
 //
 // Each is as exact as a double allows, also far out: the smaller of the two tails is computed

@@ -65,6 +65,9 @@ for (mean in c(0.1, 0.5, 2, 5, 10, 49, 100, 1000)) {
   line(4, mean, 0, 0, k, ppois(k, mean, lower.tail = FALSE))
   line(4, mean, 0, 1, ps, qpois_exact(ps, mean))
 }
+# Poisson quantiles of large means, on both sides of 1e10, from where the counts' tails take the
+# asymptotic form of the incomplete gamma function.
+for (mean in c(1e4, 1e6, 1e8, 9.99e9, 1.001e10, 3e10, 1e12, 1e13)) line(4, mean, 0, 1, ps, qpois_exact(ps, mean))
 # Binomial.
 for (n in c(1, 10, 100, 1000, 32766)) for (p in c(1e-4, 0.01, 0.3, 0.5, 0.9, 0.9999)) {
   k <- unique(pmin(n - 1, floor(c(0, n * p / 2, n * p, n * p + 1, n * p + 3 * sqrt(n * p * (1 - p)) + 1, (n + n * p) / 2, n - 1))))

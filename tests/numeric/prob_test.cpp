@@ -155,6 +155,10 @@ std::map<std::pair<int, int>, double> relative_errors(
       if (!(e <= error)) error = e;
       EXPECT_LE(e, 1e-10) << qualifiers_of(c) << " at " << chosen[i].x << ": " << got << " for R's "
                           << expected;
+      // A Poisson quantile is a whole number, and only R's own is right.
+      if (std::get<0>(c) == 4 && std::get<3>(c) == 1) {
+        EXPECT_EQ(got, expected) << qualifiers_of(c) << " at " << chosen[i].x;
+      }
     }
   }
   return largest;
