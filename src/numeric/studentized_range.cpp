@@ -172,7 +172,8 @@ integral integrate_about(const Integrand& integrand, peak centre, double top,
     }
     const double term = weight * std::exp(g - result.top);
     result.sum += term;
-    if constexpr (weighted) result.weighted += term * h;
+    // (A term that underflows adds nothing, though its h may be infinite there.)
+    if constexpr (weighted) result.weighted += term > 0 ? term * h : 0;
   };
   // The increase of the sum over the panel about x.
   const auto panel = [&](double x, double half_width) {
@@ -255,8 +256,10 @@ class normal_range {
       const double g =
           log_k_ + log_density(z) + m_ * log_top + std::log(-std::expm1(m_ * log_rest));
       if (!with_slope) return std::pair{g, 0.0};
-      const double slope = log_k_ + log_density(z) + (m_ - 1) * (log_rest + log_top) +
-                           std::log(m_ * w) + log_density(z - w) - g;
+      // (Of two means the power is 1, and 0 times a log(1 - r) that is -inf would be NaN.)
+      const double power = m_ > 1 ? (m_ - 1) * (log_rest + log_top) : 0;
+      const double slope =
+          log_k_ + log_density(z) + power + std::log(m_ * w) + log_density(z - w) - g;
       return std::pair{g, -std::exp(slope)};
     };
     return finish<with_slope>(integrand, centre);
@@ -312,7 +315,8 @@ double log_studentized_range(double q, int df, int k, tail which) {
     if (df >= nearly_normal_df && std::abs(s_0) <= 3 * width * 2 * v) {
       const double t_1 = s_0 / (2 * v), s_1 = slope(t_1);
       const double curvature = t_1 == 0 ? -2 * v : (s_1 - s_0) / t_1;
-      if (curvature < 0) return peak{t_1 - s_1 / curvature, 1 / std::sqrt(-curvature)};
+      const peak newton{t_1 - s_1 / curvature, 1 / std::sqrt(-curvature)};
+      if (curvature < 0 && std::isfinite(newton.at)) return newton;
     }
     double a_t = 0, s_a = s_0, step = width;
     double b_t = a_t + std::copysign(step, s_a), s_b = slope(b_t);
@@ -345,10 +349,36 @@ double log_studentized_range(double q, int df, int k, tail which) {
     if (curvature < 0) centre = {centre.at - s_centre / curvature, 1 / std::sqrt(-curvature)};
     return centre;
   }();
-  peak centre = centre_found;
   const auto integrand = [&](double t) {
     return std::pair{log_weight(t) + inner.template operator()<false>(q * std::exp(t)).value, 0.0};
   };
+  // The search above can end on a point it never tried, and for a far upper tail, whose slope
+  // changes fast, that point can lie many widths from the peak. So climb the log integrand itself
+  // from there, by steps of a width that halve, until no neighbour one step away is higher and the
+  // step is no more than the width that the three points show. A centre that holds keeps its width.
+  const peak centre = [&] {
+    peak c = centre_found;
+    constexpr int max_steps = 400;
+    double step = c.width, g = integrand(c.at).first;
+    bool moved = false;
+    for (int n = 0; n < max_steps; ++n) {
+      const double up = integrand(c.at + step).first, down = integrand(c.at - step).first;
+      if (up > g || down > g) {
+        c.at += up >= down ? step : -step;
+        g = std::max(up, down);
+        moved = true;
+        continue;
+      }
+      const double curvature = (up + down - 2 * g) / (step * step);
+      const double width = curvature < 0 ? 1 / std::sqrt(-curvature) : step;
+      if (step <= 1.5 * width || !std::isfinite(g)) {
+        if (moved) c.width = width;
+        break;
+      }
+      step /= 2;
+    }
+    return c;
+  }();
   // From 500 degrees of freedom the outer integrand is all but normal in t about its peak: its
   // integral is the mean of its ratio to that normal density, by Gauss-Hermite.
   const auto by_hermite = [&](const auto& hermite) {
@@ -374,10 +404,10 @@ double log_studentized_range(double q, int df, int k, tail which) {
   if (df >= narrow_df) return by_hermite(hermite_10);
   if (df >= nearly_normal_df) return by_hermite(hermite_20);
   // W rises from 0 to 1 within about 0.5 / log k of log w, and the panels must resolve that too.
-  centre.width = std::min(centre.width, 0.5 / std::log(k));
+  const peak panels_about{centre.at, std::min(centre.width, 0.5 / std::log(k))};
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that.
   const bool near_normal = df >= 20;
-  const integral i = integrate_about<false>(integrand, centre, integrand(centre.at).first,
+  const integral i = integrate_about<false>(integrand, panels_about, integrand(centre.at).first,
                                             near_normal ? 3 : 1, near_normal ? 1.4 : 1.15);
   return i.top + std::log(i.sum);
 }

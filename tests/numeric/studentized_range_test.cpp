@@ -1,5 +1,6 @@
 // The expected figures come from R, by tests/data/studentized_range.R (a quadrature of its own, and
-// ptukey) and tests/data/studentized_range_quantiles.R (qbeta, and root searches on ptukey).
+// ptukey), tests/data/studentized_range_quantiles.R (qbeta, and root searches on ptukey) and
+// tests/data/studentized_range_two_means.R (pt).
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -77,6 +78,50 @@ TEST(StudentizedRange, AgreesWithPtukeyWhereThatHoldsItsDigits) {
   EXPECT_GT(compared, 50);
   // 2 pt(-q / sqrt(2), 2): the range of two values is sqrt(2) |t|.
   EXPECT_NEAR(prb_studrange_upper(30, 2, 2), 0.0022148421433910441, 1e-17);
+}
+
+// Of two means P(Q > q) = 2 pt(-q / sqrt(2), df) exactly. The scan is dense enough that no narrow
+// window of q, where the peak of the outer integrand was once misplaced, falls between its points.
+TEST(StudentizedRange, UpperTailOfTwoMeansAgreesWithTheTDistribution) {
+  std::ifstream in(source_path("tests/data/studentized_range_two_means.txt"));
+  double q = 0, upper = 0;
+  int df = 0, rows = 0;
+  double worst = 0;
+  while (in >> q >> df >> upper) {
+    const value found = prb_studrange_upper(q, df, 2);
+    EXPECT_NEAR(found, upper, 1e-9 * upper) << where(q, df, 2);
+    worst = std::max(worst, std::abs(found / upper - 1));
+    ++rows;
+  }
+  EXPECT_GT(rows, 8000);
+  RecordProperty("largest_relative_error", std::to_string(worst));
+}
+
+TEST(StudentizedRange, QuantilesInTheFarUpperTail) {
+  // Of two means, sqrt(2) qt(alpha / 2, df, lower.tail = FALSE) in R.
+  const struct {
+    double alpha;
+    int df;
+    double q;
+  } exact[] = {
+      {0.0076, 1, 118.457045473375118},   {9.3e-6, 3, 87.506745113236093},
+      {1e-300, 500, 121.000236131922833}, {1e-300, 501, 120.766310772307520},
+      {1e-300, 1000, 76.850885319236795},
+  };
+  for (const auto& e : exact) {
+    EXPECT_NEAR(prb_studrange_upper_quantile(e.alpha, e.df, 2), e.q, 1e-10 * e.q)
+        << e.alpha << ", df " << e.df;
+  }
+  // Of many means, the quantile gives back its alpha.
+  const struct {
+    double alpha;
+    int df, means;
+  } round_trips[] = {{0.001, 2, 32766}, {1e-12, 10, 100}};
+  for (const auto& r : round_trips) {
+    const value q = prb_studrange_upper_quantile(r.alpha, r.df, r.means);
+    EXPECT_NEAR(prb_studrange_upper(q, r.df, r.means), r.alpha, 1e-9 * r.alpha)
+        << where(q, r.df, r.means);
+  }
 }
 
 TEST(StudentizedRange, QuantilesAgreeWithR) {
