@@ -81,8 +81,7 @@ cell_function read_studentized_range(bool inverse) {
   const int samples = arg_count("nsam", 2);
   return [=](double x) {
     if (x <= 0) return val_missing_value;
-    return inverse ? prb_studrange_quantile(x, df, samples)
-                   : prb_studrange_lower(x, df, samples);
+    return inverse ? prb_studrange_quantile(x, df, samples) : prb_studrange_lower(x, df, samples);
   };
 }
 
