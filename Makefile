@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 SOURCES = $(shell find $(wildcard src include tests bench examples) \
                        -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: release sanitize test fuzz demo bench tidy format check-format packages test-packages clean
+.PHONY: release sanitize test fuzz demo bench bench-prob tidy format check-format packages test-packages clean
 
 release sanitize: packages
 	cmake --preset $@
@@ -42,6 +42,13 @@ bench: packages
 	cmake --preset release -B build/bench -DDURVOMAT_BENCH=ON -DDURVOMAT_TESTS=OFF
 	cmake --build build/bench --parallel $(JOBS) --target typical_jobs
 	build/bench/bin/typical_jobs
+
+# prob on a full column of each distribution; bench/prob_cells.R gives R's times for the same cells.
+bench-prob: packages
+	@tools/install-packages libbenchmark-dev
+	cmake --preset release -B build/bench -DDURVOMAT_BENCH=ON -DDURVOMAT_TESTS=OFF
+	cmake --build build/bench --parallel $(JOBS) --target prob_cells
+	build/bench/bin/prob_cells
 
 # The checks of .clang-tidy, too slow for `make test` even with the analyser in shallow mode.
 tidy:

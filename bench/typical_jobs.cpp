@@ -2,18 +2,13 @@
 // second time is much more than ten times its first grows faster than n log n.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "durvomat.h"
+#include "engine_calls.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using lines = std::vector<std::string>;
 
@@ -82,14 +77,8 @@ std::vector<job> jobs() {
   };
 }
 
-// The time of a job that fails would mean nothing.
 void run(const lines& work) {
-  for (const std::string& line : work) {
-    const std::unique_ptr<char, void (*)(void*)> status(CallStatEngine(line.c_str()), std::free);
-    if (status && status.get() == std::string("|SUCC|0|!")) continue;
-    std::fprintf(stderr, "%s\n%s\n", line.c_str(), status ? status.get() : "no memory");
-    std::exit(EXIT_FAILURE);
-  }
+  for (const std::string& line : work) bench::run_line(line);
 }
 
 void time_job(benchmark::State& state, const lines& work) {
@@ -109,9 +98,5 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   }
 
-  std::string folder = fs::temp_directory_path() / "durvomat-bench-XXXXXX";
-  if (!mkdtemp(folder.data())) return EXIT_FAILURE;
-  fs::current_path(folder);
-  benchmark::RunSpecifiedBenchmarks();
-  fs::remove_all(folder);
+  return bench::run_in_own_folder();
 }

@@ -1,396 +1,315 @@
-// The constants are given to the digits that published results were computed with; a more exact
-// 2 / pi or 1 / 3 would change the last printed figures.
 #include "numeric/distributions.h"
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
 #include "numeric/polynomial.h"
-#include "runtime/settings.h"
+#include "numeric/root_search.h"
 
 namespace durvomat {
 namespace {
 
-constexpr double half_pi = 1.5707963268;
+constexpr double log_root_two_pi = 0.918938533204672741780;  // log(2 pi) / 2
+constexpr double two_pi = 6.283185307179586476925;
+constexpr double root_two = 1.414213562373095048802;
 
-// Hill's algorithm AS 66: two continued fractions. For any z but a NaN.
-double normal_upper(double z) {
-  constexpr double centre_limit = 1.28, tail_limit = 12.7;
-  const double t = std::abs(z), y = t * t / 2;
-  double tail = 0;
-  if (t <= centre_limit) {
-    double fraction = y + 2.62433121679 + 48.6959930692 / (y + 5.92885724438);
-    fraction = y + 5.75885480458 - 29.8213557808 / fraction;
-    tail = 0.5 - t * (0.398942280444 - 0.399903438504 * y / fraction);
-  } else if (t <= tail_limit) {
-    double fraction = t + 0.742380924027 + 30.789933034 / (t + 3.99019417011);
-    fraction = t + 4.8385912808 - 15.1508972451 / fraction;
-    fraction = t - 0.151679116635 + 5.29330324926 / fraction;
-    fraction = t + 0.000398064794 + 1.98615381364 / fraction;
-    tail = 0.398942280385 * std::exp(-y) / (t - 3.8052e-8 + 1.00000615302 / fraction);
+// The relative error at which a series or continued fraction stops: a few units of the last place.
+constexpr double last_place = 2 * DBL_EPSILON;
+// Where a continued fraction divides by a number that has come too close to 0 (Lentz).
+constexpr double tiny = 1e-300;
+// A guard only: the series and fractions below converge in a few times sqrt(shape) terms.
+constexpr int max_terms = 10'000'000;
+
+// P(Z > z), from the complementary error function, which keeps its relative accuracy out to where
+// it underflows: Q(z) = erfc(z / sqrt 2) / 2.
+double normal_upper(double z) { return std::erfc(z / root_two) / 2; }
+
+// ---- The gamma function.
+
+// s(k / 2) for k = 1 to 29, from the definition in 40-digit arithmetic (mpmath's loggamma). The
+// shapes of every tail of a distribution with whole degrees of freedom or counts are halves, and
+// the recurrence would spend up to 29 logarithms on each.
+constexpr std::array<double, 29> stirling_error_of_halves{
+    0.153426409720027345291,   0.0810614667953272582197,  0.0548141210519176538961,
+    0.0413406959554092940938,  0.0331628735199362874851,  0.0276779256849983391488,
+    0.0237461636562974959713,  0.0207906721037650931115,  0.0184884505326731852308,
+    0.0166446911898211921632,  0.0151349732219173788735,  0.0138761288230707479987,
+    0.0128104652429202269243,  0.0118967099458917700951,  0.0111045597582069173266,
+    0.0104112652619720964975,  0.00979941612615880329839, 0.00925546218271273291773,
+    0.00876870013413938546296, 0.00833056343336287125647, 0.00793411456431402054725,
+    0.00757367548795184079497, 0.00724455430132038317955, 0.00694284010720952986566,
+    0.00666524703270768244236, 0.00640899418800420706844, 0.00617171226303945764753,
+    0.00595137011275884773562, 0.00574621651301011568203};
+
+// The error of Stirling's formula, s(x) = log gamma(x + 1) - (x + 1/2) log x + x - log sqrt(2 pi).
+// From 15 up, its asymptotic series 1/(12x) - 1/(360x^3) + 1/(1260x^5) - 1/(1680x^7) + 1/(1188x^9)
+// - 691/(360360x^11), whose next term is below 1e-18 there; below 15, the table at halves, else
+// the recurrence s(x) = s(x + 1) + (x + 1/2) log(1 + 1/x) - 1.
+double stirling_error(double x) {
+  constexpr double series_from = 15;
+  const double twice = 2 * x;
+  if (twice >= 1 && twice < 2 * series_from && twice == std::floor(twice)) {
+    return stirling_error_of_halves[static_cast<std::size_t>(twice) - 1];
   }
-  return z < 0 ? 1 - tail : tail;
+  double sum = 0;
+  for (; x < series_from; x += 1) sum += (x + 0.5) * std::log1p(1 / x) - 1;
+  return sum + polynomial(1 / (x * x), {1.0 / 12, -1.0 / 360, 1.0 / 1260, -1.0 / 1680, 1.0 / 1188,
+                                        -691.0 / 360360}) /
+                   x;
 }
 
-// ---- F.
+// log gamma(x) = (x - 1/2) log x - x + log sqrt(2 pi) + s(x), for x > 0.
+double log_gamma(double x) {
+  return (x - 0.5) * std::log(x) - x + log_root_two_pi + stirling_error(x);
+}
 
-// 1 + x a / b + x^2 a (a + 2) / (b (b + 2)) + ..., from the last of its terms down.
-double ratio_series(int terms, int a, int b, double x) {
-  double sum = 1;
-  for (int k = terms - 2; k >= 0; --k) sum = 1 + sum * x * (a + 2 * k) / (b + 2 * k);
+// k log(k / m) + m - k, the deviance term of Loader's method, for k, m > 0. Near k = m, with
+// v = (k - m) / (k + m), it is (k - m) v + 2k (v^3 / 3 + v^5 / 5 + ...), which keeps its digits.
+double deviance_term(double k, double m) {
+  constexpr double series_within = 0.1;
+  if (!(std::abs(k - m) < series_within * (k + m))) return k * std::log(k / m) + m - k;
+  const double v = (k - m) / (k + m), v2 = v * v;
+  double sum = (k - m) * v, term = 2 * k * v;
+  for (int j = 1; j < max_terms; ++j) {
+    term *= v2;
+    const double next = sum + term / (2 * j + 1);
+    if (next == sum) break;
+    sum = next;
+  }
   return sum;
 }
 
-// The finite series for whole degrees of freedom (Abramowitz and Stegun 26.6.4, 26.6.5, 26.6.8).
-double f_upper_series(int m, int n, double x) {
-  constexpr double two_over_pi = 0.6366198;
-  const double w = x * m / n, z = 1 / (1 + w), y = w * z;
-  if (m % 2 == 0) return std::pow(z, n / 2.0) * ratio_series(m / 2, n, 2, y);
-  if (n % 2 == 0) return 1 - std::pow(y, m / 2.0) * ratio_series(n / 2, m, 2, z);
+// ---- The incomplete gamma and beta functions. Each gives both tails; the smaller is computed
+// directly, and the other is 1 less it.
 
-  const double sin_cos = std::sqrt(w) * z;
-  double theta = std::atan(std::sqrt(w));
-  if (n >= 3) theta += sin_cos * ratio_series(n / 2, 2, 3, z);
-  if (m >= 3) {
-    double factor = sin_cos;
-    for (int k = 2; k < n; k += 2) factor *= z * k / (k - 1);
-    theta -= factor * ratio_series(m / 2, n + 1, 3, y);
-  }
-  return 1 - two_over_pi * theta;
-}
-
-// Paulson's approximation: the cube root of F is a ratio of two nearly normal variables.
-double f_upper_paulson(int m, int n, double x) {
-  constexpr double third = 0.33333333, ninth = 0.11111111;
-  const double f = std::pow(x, third), g1 = ninth / (m / 2.0), g2 = ninth / (n / 2.0);
-  return normal_upper(((1 - g2) * f + g1 - 1) / std::sqrt(g2 * f * f + g1));
-}
-
-double f_upper(int m, int n, double x) {
-  constexpr int series_limit = 500, few_df = 5, many_df = 496;
-  if (x < val_tolerance_eps()) return 1;
-  if (m > series_limit - n) {
-    if (m >= few_df && n >= few_df) return f_upper_paulson(m, n, x);
-    (m < few_df ? n : m) = many_df;
-  }
-  return std::clamp(f_upper_series(m, n, x), 0.0, 1.0);
-}
-
-// ---- Chi-square.
-
-// Hill and Pike, CACM algorithm 299: Q(df + 2) = Q(df) + a^(df / 2) exp(-a) / gamma(df / 2 + 1)
-// with a = x / 2. For a large x the terms are formed in logarithms.
-double chi2_upper_series(double x, int df) {
-  constexpr double large_x = 35, inverse_root_pi = 0.564189583, log_root_pi = 0.572364943;
-  const bool even = df % 2 == 0;
-  const double a = x / 2, first = even ? 1 : 0.5, last = (df - 1) / 2.0;
-  const double base = even ? std::exp(-a) : 2 * normal_upper(std::sqrt(x));
-  double sum = 0;
-  if (x > large_x) {
-    const double log_a = std::log(a);
-    double log_gamma = even ? 0 : log_root_pi;
-    for (double z = first; z <= last; ++z) {
-      log_gamma += std::log(z);
-      sum += std::exp(log_a * z - a - log_gamma);
-    }
-    return base + sum;
-  }
-  double term = even ? 1 : inverse_root_pi / std::sqrt(a);
-  for (double z = first; z <= last; ++z) {
-    term *= a / z;
-    sum += term;
-  }
-  return base + sum * std::exp(-a);
-}
-
-// df is a whole number, though perhaps too large for an int.
-double chi2_upper(double x, double df) {
-  constexpr double series_limit = 100, third = 0.333333333;
-  if (x <= val_tolerance_eps()) return 1;
-  if (df <= series_limit) return std::min(1.0, chi2_upper_series(x, static_cast<int>(df)));
-  // Wilson and Hilferty: the cube root of x / df is nearly normal.
-  return normal_upper((std::pow(x / df, third) + 2 / (9 * df) - 1) * std::sqrt(4.5 * df));
-}
-
-// Legendre's continued fraction for the upper incomplete gamma ratio, without its leading factor.
-value incomplete_gamma_fraction(double x, double shape, int max_terms) {
-  constexpr double overflow = 0x1p98;
-  const double eps = val_tolerance_eps();
-  double a = 1 - shape, b = a + x + 1;
-  std::array<double, 4> pn{1, x, x + 1, x * b};  // the last two convergents
-  double fraction = pn[2] / pn[3];
-  for (int term = 1; term <= max_terms; ++term) {
-    a += 1;
-    b += 2;
-    pn = {pn[2], pn[3], b * pn[2] - a * term * pn[0], b * pn[3] - a * term * pn[1]};
-    if (pn[3] != 0) {
-      const double next = pn[2] / pn[3];
-      if (std::abs(fraction - next) <= eps * std::min(1.0, next)) return fraction;
-      fraction = next;
-    }
-    if (std::abs(pn[2]) >= overflow) {
-      for (double& element : pn) element /= overflow;
-    }
-  }
-  return val_missing_value;
-}
-
-// One seven-term Taylor step of AS 91 from the estimate ch, where t is the shortfall in probability
-// over twice the density and c = df / 2 - 1.
-double chi2_taylor_step(double ch, double t, double c) {
-  const double b = t / ch, a = t / 2 - b * c;
-  const double s1 = polynomial(a, {210, 140, 105, 84, 70, 60}) / 420;
-  const double s2 = polynomial(a, {420, 735, 966, 1141, 1278}) / 2520;
-  const double s3 = polynomial(a, {210, 462, 707, 932}) / 2520;
-  const double s4 = (polynomial(a, {252, 672, 1182}) + c * polynomial(a, {294, 889, 1740})) / 5040;
-  const double s5 = (84 + 264 * a + c * (175 + 606 * a)) / 2520;
-  const double s6 = polynomial(c, {120, 346, 127}) / 5040;
-  return ch + t * (1 + t * s1 / 2 - b * c * polynomial(-b, {s1, s2, s3, s4, s5, s6}));
-}
-
-// ---- The studentized range.
-
-// Lund and Lund's algorithm AS 190: the trapezoidal rule in two directions, over the largest of
-// the sample values (the rows) and over the logarithm of the standard deviation (the nodes).
-class studrange_integral {
- public:
-  studrange_integral(double q, int df, int samples)
-      : q_(q), df_(df), samples_(samples), row_step_(step * std::pow(samples, -0.2)) {
-    if (df > max_df) {
-      log_scale_ = std::log(samples * row_step_ * inverse_root_two_pi);
-      return;
-    }
-    const double h = step / std::sqrt(df);
-    log_scale_ = std::log(chi_constant(df) * samples * row_step_ * h);
-    for (int j = 1; j <= max_steps; ++j) {
-      above_[j - 1] = node_at(h * j);
-      below_[j - 1] = node_at(-h * j);
-    }
-  }
-
-  // The rows alternate about the middle, and each direction ends when its rows are negligible.
-  double sum() const {
-    const double middle = std::log(samples_) / 2;
-    double total = row(middle, 1), previous = total, before_previous = 1;
-    for (int k = 2; k <= max_steps; ++k) {
-      for (const int direction : {1, -1}) {
-        const bool far_out = k > min_row_steps;
-        const bool ended = far_out && before_previous <= negligible_row;
-        const double current = ended ? 0 : row(middle + direction * (k - 1) * row_step_, k);
-        total += current;
-        if (far_out && current <= negligible_row && previous <= negligible_row) return total;
-        before_previous = previous;
-        previous = current;
-      }
-    }
-    return total;
-  }
-
- private:
-  static constexpr double step = 0.45, inverse_root_two_pi = 0.39894228;
-  static constexpr double negligible_row = 0.0001, negligible_node = 0.00003;
-  static constexpr int max_df = 120, max_steps = 15, min_row_steps = 7, min_node_steps = 3;
-
-  struct node {
-    double range, log_weight;
-  };
-
-  // The constant of the joint density; from Stirling's series when df > 2.
-  static double chi_constant(int df) {
-    if (df <= 2) return df == 1 ? 0.193064705 : 0.293525326;
-    const double half = df / 2.0;
-    return std::sqrt(half) * 0.318309886 /
-           polynomial(1 / half, {1, 0.08333333333, 0.00347222222, -0.00268132716});
-  }
-
-  node node_at(double log_sd) const {
-    const double sd = std::exp(log_sd);
-    return {q_ * sd, df_ * (log_sd + 0.5 - sd * sd / 2)};
-  }
-
-  // The row at x, the k-th from the middle.
-  double row(double x, int k) const {
-    const double log_density = log_scale_ - x * x / 2, beyond = normal_upper(x);
-    const auto term = [&](const node& at) {
-      const double within = normal_upper(x - at.range) - beyond;
-      if (within <= 0) return 0.0;
-      return std::exp(log_density + at.log_weight + (samples_ - 1) * std::log(within));
-    };
-    const auto side = [&](const std::array<node, max_steps>& nodes, int always) {
-      double total = 0;
-      for (int j = 0; j < max_steps; ++j) {
-        const double current = term(nodes[j]);
-        total += current;
-        if (current <= negligible_node && j >= always) break;
-      }
-      return total;
-    };
-    const double centre = term({q_, 0});
-    if (df_ > max_df) return centre;
-    return centre + side(above_, k > min_row_steps ? 0 : min_node_steps) + side(below_, 0);
-  }
-
-  double q_;
-  int df_, samples_;
-  double row_step_, log_scale_ = 0;
-  std::array<node, max_steps> above_{}, below_{};
+// With the factor x^a e^-x / gamma(a + 1) or x^a y^b / B(a, b) at the point, from which the
+// density there follows.
+struct tails {
+  double lower, upper, factor = 0;
 };
 
-// Solves f(x) = p on [eps, hi] for a falling f. The trial point divides the bracket in the ratio of
-// the misses at its ends, with a bisection whenever one end has moved three times running.
-value solve_falling(auto f, double p, double hi, auto close_enough) {
-  constexpr int patience = 3;
-  constexpr double narrowest_bracket = 1e-9;
-  double lo = val_tolerance_eps(), f_lo = f(lo), f_hi = f(hi);
-  if (p >= f_lo) return 0;
-  if (p <= f_hi) return val_missing_value;
-  int lo_moves = 0, hi_moves = 0;
-  while (true) {
-    const bool stalled = lo_moves >= patience || hi_moves >= patience;
-    const double x = stalled ? (lo + hi) / 2 : lo + (p - f_hi) * (hi - lo) / (f_lo - f_hi);
-    const double f_x = f(x);
-    if (close_enough(f_x) || hi - lo <= narrowest_bracket * hi) return x;
-    if (f_x >= p) {
-      lo = x;
-      f_lo = f_x;
-      ++lo_moves;
-      hi_moves = 0;
-    } else {
-      hi = x;
-      f_hi = f_x;
-      ++hi_moves;
-      lo_moves = 0;
-    }
-  }
+tails from_lower(double lower, double factor) { return {lower, 1 - lower, factor}; }
+tails from_upper(double upper, double factor) { return {1 - upper, upper, factor}; }
+
+// x^a e^-x / gamma(a + 1) = exp(-s(a) - D(a, x)) / sqrt(2 pi a), D being the deviance term: the
+// large logarithms cancel before they are exponentiated.
+double gamma_density_factor(double a, double x) {
+  return std::exp(-stirling_error(a) - deviance_term(a, x)) / std::sqrt(two_pi * a);
 }
 
-}  // namespace
-
-// Pike and Hill, CACM algorithm 291: Stirling's series, after gamma(x + 1) = x gamma(x) has moved
-// the argument up to 7.
-value prb_lgamma(double x) {
-  constexpr double stirling_limit = 7, log_root_two_pi = 0.918938533204673;
-  if (!val_is_number(x) || x <= val_tolerance_eps()) return val_missing_value;
-  double product = 1;
-  for (; x < stirling_limit; x += 1) product *= x;
-  const double series = polynomial(
-      1 / (x * x), {0.083333333333333, -0.002777777777778, 0.000793650793651, -0.000595238095238});
-  return val_number_or_missing(-std::log(product) + (x - 0.5) * std::log(x) - x + log_root_two_pi +
-                               series / x);
-}
-
-// Hastings' polynomial on [1, 2], and gamma(x + 1) = x gamma(x) elsewhere.
-value prb_gamma(double x) {
-  constexpr double largest = 34.844;
-  if (!(x >= val_tolerance_eps() && x <= largest)) return val_missing_value;
-  double factor = 1;
-  while (x > 2) factor *= --x;
-  if (x < 1) factor /= x++;
-  return val_number_or_missing(factor *
-                               polynomial(x - 1, {1, -0.5771017, 0.985854, -0.8764218, 0.8328212,
-                                                  -0.5684729, 0.2548205, -0.0514993}));
-}
-
-// Bhattacharjee's algorithm AS 32: a continued fraction in the upper tail, else the power series.
-value prb_incomplete_gamma(double x, double shape, double log_gamma) {
-  constexpr int max_terms = 1'000'000;
-  if (!val_is_number(x) || !val_is_number(shape) || !val_is_number(log_gamma) || x < 0 ||
-      shape <= 0) {
-    return val_missing_value;
-  }
-  if (x == 0) return 0;
-  const double factor = std::exp(shape * std::log(x) - x - log_gamma);
-  if (x > 1 && x >= shape) {
-    const value fraction = incomplete_gamma_fraction(x, shape, max_terms);
-    return val_is_number(fraction) ? val_number_or_missing(1 - factor * fraction) : fraction;
-  }
+// P(a, x) = x^a e^-x / gamma(a + 1) (1 + x / (a + 1) + x^2 / ((a + 1)(a + 2)) + ...).
+double gamma_lower_series(double a, double x, double factor) {
   double sum = 1, term = 1;
-  for (int k = 1; k <= max_terms; ++k) {
-    term *= x / (shape + k);
+  for (int n = 1; n < max_terms; ++n) {
+    term *= x / (a + n);
     sum += term;
-    if (term <= val_tolerance_eps()) return val_number_or_missing(sum * factor / shape);
+    if (term <= sum * last_place) break;
   }
-  return val_missing_value;
+  return factor * sum;
 }
 
-value prb_normal_upper(double z) { return val_is_number(z) ? normal_upper(z) : val_missing_value; }
-
-value prb_f_upper(int df1, int df2, double x) {
-  return df1 >= 1 && df2 >= 1 && val_is_number(x) ? f_upper(df1, df2, x) : val_missing_value;
-}
-
-value prb_chi2_upper(double x, int df) {
-  return df >= 1 && val_is_number(x) ? chi2_upper(x, df) : val_missing_value;
-}
-
-value prb_t_two_sided(double t, int df) {
-  return df >= 1 && val_is_number(t) ? f_upper(1, df, t * t) : val_missing_value;
-}
-
-value prb_z_two_sided(double z) {
-  return val_is_number(z) ? 2 * normal_upper(std::abs(z)) : val_missing_value;
-}
-
-value prb_studrange_lower(double q, int df, int samples) {
-  if (!val_is_number(q) || df < 1 || samples < 2) return val_missing_value;
-  return q <= 0 ? 0 : std::min(1.0, studrange_integral(q, df, samples).sum());
-}
-
-// The terms are formed in logarithms, since the first, (1 - p)^n, may underflow.
-double prb_binomial_cdf::partial_sums::up_to(int k, int n, double p) {
-  if (sums.empty()) {
-    log_term = n * std::log1p(-p);
-    sums.push_back(std::exp(log_term));
+// Q(a, x) = x^a e^-x / gamma(a) / (x + 1 - a - 1 (1 - a) / (x + 3 - a - 2 (2 - a) / (x + 5 - a -
+// ...))), Legendre's continued fraction in its even form, by the modified Lentz method.
+double gamma_upper_fraction(double a, double x, double factor) {
+  double b = x + 1 - a, c = 1 / tiny, d = 1 / b, fraction = d;
+  for (int i = 1; i < max_terms; ++i) {
+    const double an = -i * (i - a);
+    b += 2;
+    d = an * d + b;
+    if (std::abs(d) < tiny) d = tiny;
+    c = b + an / c;
+    if (std::abs(c) < tiny) c = tiny;
+    d = 1 / d;
+    const double step = d * c;
+    fraction *= step;
+    if (std::abs(step - 1) <= last_place) break;
   }
-  for (int i = static_cast<int>(sums.size()); i <= k; ++i) {
-    log_term += std::log((n - i + 1) * p / (i * (1 - p)));
-    sums.push_back(sums.back() + std::exp(log_term));
+  return a * factor * fraction;
+}
+
+// Temme's uniform asymptotic expansion, for a shape so large that the series would take too many
+// terms: with lambda = x / a and eta = sign(lambda - 1) sqrt(2 (lambda - 1 - log lambda)),
+// Q(a, x) = erfc(eta sqrt(a / 2)) / 2 + exp(-a eta^2 / 2) / sqrt(2 pi a) (C0(eta) + O(1 / a)),
+// C0(eta) = 1 / (lambda - 1) - 1 / eta, which is -1/3 + eta / 12 - 2 eta^2 / 135 near eta = 0.
+tails gamma_tails_asymptotic(double a, double x) {
+  constexpr double near_centre = 1e-3;
+  const double lambda = x / a, w = deviance_term(a, x) / a;  // lambda - 1 - log lambda
+  const double eta = std::copysign(std::sqrt(2 * w), lambda - 1);
+  const double c0 = std::abs(eta) < near_centre ? polynomial(eta, {-1.0 / 3, 1.0 / 12, -2.0 / 135})
+                                                : 1 / (lambda - 1) - 1 / eta;
+  const double correction = std::exp(-a * w) / std::sqrt(two_pi * a) * c0;
+  const double main = std::erfc(std::abs(eta) * std::sqrt(a / 2)) / 2;
+  const double factor = gamma_density_factor(a, x);
+  return eta >= 0 ? from_upper(main + correction, factor) : from_lower(main - correction, factor);
+}
+
+// P(a, x) and Q(a, x), the regularised incomplete gamma function, for a > 0. The series converges
+// fast below the mean a, the fraction above it; within about one of the mean either serves.
+tails gamma_tails(double a, double x) {
+  constexpr double asymptotic_from = 1e10, half = 0.5;
+  if (!(x > 0)) return {0, 1};
+  if (std::isinf(x)) return {1, 0};
+  if (a > asymptotic_from) return gamma_tails_asymptotic(a, x);
+  const double factor = gamma_density_factor(a, x);
+  if (x < a || x < 1) {
+    const double lower = gamma_lower_series(a, x, factor);
+    if (lower <= half || x < 1) return from_lower(lower, factor);
   }
-  return std::min(1.0, sums[k]);
+  const double upper = gamma_upper_fraction(a, x, factor);
+  return upper <= half ? from_upper(upper, factor)
+                       : from_lower(gamma_lower_series(a, x, factor), factor);
 }
 
-value prb_binomial_cdf::operator()(int k) {
-  if (k < 0) return 0;
-  if (k >= n_ || p_ == 0) return 1;
-  if (!(p_ > 0 && p_ <= 1)) return val_missing_value;
-  if (p_ == 1) return 0;
-  if (k <= n_ * p_) return successes_.up_to(k, n_, p_);
-  // Above the mean the other tail is the smaller one, unless p is too small to show in 1 - p.
-  return 1 - p_ == 1 ? 1 : 1 - failures_.up_to(n_ - k - 1, n_, 1 - p_);
+// x^a y^b / B(a, b) = sqrt(a b / (2 pi (a + b))) exp(s(a + b) - s(a) - s(b) - D(a, (a + b) x) -
+// D(b, (a + b) y)) with y = 1 - x: Loader's form, exact for large a and b.
+double beta_density_factor(double a, double b, double x, double y) {
+  const double n = a + b;
+  return std::sqrt(a * b / (two_pi * n)) *
+         std::exp(stirling_error(n) - stirling_error(a) - stirling_error(b) -
+                  deviance_term(a, n * x) - deviance_term(b, n * y));
 }
 
-// Wichura's algorithm AS 241 in its seven-digit form: three rational approximations.
-value prb_normal_quantile(double p) {
+// I_x(a, b) = x^a y^b / (a B(a, b)) / (1 + d1 / (1 + d2 / (1 + ...))), with
+// d(2m + 1) = -(a + m)(a + b + m) x / ((a + 2m)(a + 2m + 1)) and d(2m) = m (b - m) x / ((a + 2m -
+// 1)(a + 2m)), by the modified Lentz method. It converges fast below x = (a + 1) / (a + b + 2).
+double beta_fraction(double a, double b, double x, double factor) {
+  const auto bounded = [](double t) { return std::abs(t) < tiny ? tiny : t; };
+  double c = 1, d = 1 / bounded(1 - (a + b) * x / (a + 1)), fraction = d;
+  for (int m = 1; m < max_terms; ++m) {
+    const double even = m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m));
+    d = 1 / bounded(1 + even * d);
+    c = bounded(1 + even / c);
+    fraction *= d * c;
+    const double odd = -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
+    d = 1 / bounded(1 + odd * d);
+    c = bounded(1 + odd / c);
+    const double step = d * c;
+    fraction *= step;
+    if (std::abs(step - 1) <= last_place) break;
+  }
+  return factor * fraction / a;
+}
+
+// I_x(a, b) and 1 - I_x(a, b) = I_y(b, a), the regularised incomplete beta function, given both
+// x and y = 1 - x so that neither loses digits. The factor is the same for both.
+tails beta_tails(double a, double b, double x, double y) {
+  constexpr double half = 0.5;
+  if (!(x > 0)) return {0, 1};
+  if (!(y > 0)) return {1, 0};
+  const double factor = beta_density_factor(a, b, x, y);
+  if (x * (a + b + 2) < a + 1) {
+    const double lower = beta_fraction(a, b, x, factor);
+    if (lower <= half) return from_lower(lower, factor);
+  }
+  const double upper = beta_fraction(b, a, y, factor);
+  return upper <= half ? from_upper(upper, factor)
+                       : from_lower(beta_fraction(a, b, x, factor), factor);
+}
+
+// ---- The tails of the distributions.
+
+tails chi2_tails(double x, double df) { return gamma_tails(df / 2, x / 2); }
+
+// The lower tail is P(|T| > |t|), the two-sided p-value: I_x(df / 2, 1/2) with x = df / (df + t^2).
+tails t_two_sided_tails(double t, double df) {
+  constexpr double far = 1e100;  // where t^2 would overflow
+  const double u = std::abs(t);
+  if (u > far) return beta_tails(df / 2, 0.5, df / u / u, 1);
+  const double sum = df + u * u;
+  return beta_tails(df / 2, 0.5, df / sum, u * u / sum);
+}
+
+double t_upper(double t, double df) {
+  const double two_sided = t_two_sided_tails(t, df).lower / 2;
+  return t < 0 ? 1 - two_sided : two_sided;
+}
+
+// P(F > x) = I_y(n / 2, m / 2) with y = n / (n + m x).
+tails f_tails(double m, double n, double x) {
+  if (!(x > 0)) return {0, 1};
+  const double mx = m * x, sum = mx + n;
+  return beta_tails(m / 2, n / 2, mx / sum, n / sum);
+}
+
+// ---- Quantiles.
+
+// The x > 0 at which `tail` equals p, searched for on log x from a positive estimate: the bracket
+// about it widens fourfold at each step until it holds p, and Brent's method closes it. `rising`
+// says which way the tail goes. Missing when x lies beyond the ordinary numbers; 0 when it lies
+// below the smallest double.
+value positive_quantile(auto tail, double p, double estimate, bool rising) {
+  constexpr double largest_log = 67.9, smallest_log = -745, first_step = 1e-6, widen = 4;
+  const auto at = [&](double u) { return tail(std::exp(u)); };
+  const double u = std::isfinite(std::log(estimate))
+                       ? std::clamp(std::log(estimate), smallest_log, largest_log)
+                       : 0;
+  const double miss = at(u) - p;
+  if (miss == 0) return std::exp(u);
+  const bool upward = (miss > 0) != rising;
+  double near = u, far = u;
+  for (double step = first_step * std::max(1.0, std::abs(u));; step *= widen) {
+    if (near == largest_log) return val_missing_value;
+    if (near == smallest_log) return 0;
+    far = std::clamp(upward ? u + step : u - step, smallest_log, largest_log);
+    const double far_miss = at(far) - p;
+    if (far_miss == 0) return std::exp(far);
+    if ((far_miss > 0) != (miss > 0)) break;
+    near = far;
+  }
+  const std::optional<double> root =
+      prb_root_search(at, p, std::min(near, far), std::max(near, far), last_place);
+  return root ? val_number_or_missing(std::exp(*root)) : val_missing_value;
+}
+
+// Wichura's AS 241, PPND16: the z whose lower tail is p, for 0 < p < 1, to about 1e-16 relative
+// (7.3e-16 at most over p from 1e-300 to 1/2, against mpmath's erfinv). Three rational
+// approximations of degree 7: in d = p - 1/2 about the centre, and in sqrt(-log p) - 1.6 and
+// sqrt(-log p) - 5 in the tails.
+double normal_quantile_estimate(double p) {
   constexpr double centre_limit = 0.425, far_tail = 5;
   const double tail = std::min(p, 1 - p), d = p - 0.5;
-  if (!(tail > 0) || tail * tail == 0) return val_missing_value;
   if (std::abs(d) <= centre_limit) {
     const double r = 0.180625 - d * d;
-    return d * polynomial(r, {3.3871327179F, 50.434271938F, 159.29113202F, 59.109374720F}) /
-           polynomial(r, {1, 17.895169469F, 78.757757664F, 67.187563600F});
+    return d *
+           polynomial(r, {3.3871328727963666080, 133.14166789178437745, 1971.5909503065514427,
+                          13731.693765509461125, 45921.953931549871457, 67265.770927008700853,
+                          33430.575583588128105, 2509.0809287301226727}) /
+           polynomial(r, {1, 42.313330701600911252, 687.18700749205790830, 5394.1960214247511077,
+                          21213.794301586595867, 39307.895800092710610, 28729.085735721942674,
+                          5226.4952788528545610});
   }
   const double r = std::sqrt(-std::log(tail));
   const double z =
-      r <= far_tail
-          ? polynomial(r - 1.6, {1.4234372777F, 2.7568153900F, 1.3067284816F, 0.17023821103F}) /
-                polynomial(r - 1.6, {1, 0.73700164250F, 0.12021132975F})
-          : polynomial(r - 5, {6.6579051150F, 3.0812263860F, 0.42868294337F, 0.017337203997F}) /
-                polynomial(r - 5, {1, 0.24197894225F, 0.012258202635F});
+      r <= far_tail ? polynomial(r - 1.6, {1.42343711074968357734, 4.63033784615654529590,
+                                           5.76949722146069140550, 3.64784832476320460504,
+                                           1.27045825245236838258, 0.241780725177450611770,
+                                           0.0227238449892691845833, 7.74545014278341407640e-4}) /
+                          polynomial(r - 1.6, {1, 2.05319162663775882187, 1.67638483018380384940,
+                                               0.689767334985100004550, 0.148103976427480074590,
+                                               0.0151986665636164571966, 5.47593808499534494600e-4,
+                                               1.05075007164441684324e-9})
+                    : polynomial(r - 5, {6.65790464350110377720, 5.46378491116411436990,
+                                         1.78482653991729133580, 0.296560571828504891230,
+                                         0.0265321895265761230930, 0.00124266094738807843860,
+                                         2.71155556874348757815e-5, 2.01033439929228813265e-7}) /
+                          polynomial(r - 5, {1, 0.599832206555887937690, 0.136929880922735805310,
+                                             0.0148753612908506148525, 7.86869131145613259100e-4,
+                                             1.84631831751005468180e-5, 1.42151175831644588870e-7,
+                                             2.04426310338993978564e-15});
   return std::copysign(z, d);
 }
 
-// Hill, CACM algorithm 396: closed forms for 1 and 2 degrees of freedom, else a series in the far
-// tail and an expansion about the normal quantile elsewhere.
-value prb_t_quantile(double p, int df) {
-  if (df < 1 || !(p > 0 && p < 1)) return val_missing_value;
-  if (p == 0.5) return 0;
-  const double n = df, both_tails = 2 * std::min(p, 1 - p);
-  const auto with_sign = [p](double t) { return val_number_or_missing(p < 0.5 ? t : -t); };
-  if (df == 1) return with_sign(1 / std::tan(both_tails * half_pi));
-  if (df == 2) return with_sign(std::sqrt(2 / ((2 - both_tails) * both_tails) - 2));
-
+// Hill's CACM algorithm 396, a first estimate of the t > 0 whose upper tail is p < 1/2: closed
+// forms for 1 and 2 degrees of freedom, else a series in the far tail and an expansion about the
+// normal quantile elsewhere.
+double t_quantile_estimate(double p, double n) {
+  constexpr double half_pi = 1.57079632679489661923;
+  const double both_tails = 2 * p;
+  if (n == 1) return 1 / std::tan(both_tails * half_pi);
+  if (n == 2) return std::sqrt(2 / ((2 - both_tails) * both_tails) - 2);
   const double a = 1 / (n - 0.5), b = 48 / (a * a);
   double c = ((20700 * a / b - 98) * a - 16) * a + 96.36;
   const double d = std::sqrt(a * half_pi) * ((94.5 / (b + c) - 3) / b + 1) * n;
@@ -399,79 +318,293 @@ value prb_t_quantile(double p, int df) {
     const double inner = (n + 2) * ((n + 6) / (n * y) - 0.089 * d - 0.822) * 3;
     y = 1 / y + (n + 1) * ((0.5 / (n + 4) + 1 / inner) * y - 1) / (n + 2);
   } else {
-    const value x = prb_normal_quantile(both_tails / 2);
-    if (!val_is_number(x)) return val_missing_value;
-    if (df < 5) c += 0.3 * (n - 4.5) * (x + 0.6);
+    const double x = normal_quantile_estimate(p);
+    if (n < 5) c += 0.3 * (n - 4.5) * (x + 0.6);
     c += polynomial(x, {b, -2, -7, -5, 0.05 * d});
     y = ((polynomial(x * x, {94.5, 36, 6.3, 0.4}) / c - x * x - 3) / b + 1) * x;
     y = a * y * y;
     y = y <= 0.002 ? y + 0.5 * y * y : std::exp(y) - 1;
   }
-  return with_sign(std::sqrt(n * y));
+  return std::sqrt(n * y);
 }
 
-// Best and Roberts' algorithm AS 91: a first estimate, then Taylor steps on the incomplete gamma
-// ratio.
-value prb_chi2_quantile(double p, int df, value log_gamma) {
-  constexpr double log_two = 0.6931471805;
-  constexpr int max_steps = 50;
-  const double eps = val_tolerance_eps();
-  if (df < 1 || !(p >= eps && p <= 1 - eps)) return val_missing_value;
-  if (!val_is_number(log_gamma)) return prb_quantile_search(p, df, 0, quantile_of::chi2_upper);
-
-  const double lower = 1 - p, shape = df / 2.0, c = shape - 1;
-  const double log_constant = log_gamma + shape * log_two;
-  double ch = 0;
-  if (df < -1.24 * std::log(lower)) {  // near 0
-    ch = std::pow(lower * shape * std::exp(log_constant), 1 / shape);
-    if (ch < eps) return ch;
-  } else {  // Wilson and Hilferty, or the asymptotic form far in the tail
-    const double variance = 0.222222 / df;
-    ch = df * std::pow(prb_normal_quantile(lower) * std::sqrt(variance) + 1 - variance, 3);
-    if (ch > 2.2 * df + 6) ch = -2 * (std::log(p) - c * std::log(ch / 2) + log_gamma);
-  }
-  // The ratio is itself good to eps only, so the steps may come to wander within that noise.
-  for (int step = 0; step < max_steps; ++step) {
-    const value reached = prb_incomplete_gamma(ch / 2, shape, log_gamma);
-    if (!val_is_number(reached)) return val_missing_value;
-    const double t = (lower - reached) * std::exp(log_constant + ch / 2 - c * std::log(ch));
-    const double before = std::exchange(ch, chi2_taylor_step(ch, t, c));
-    if (std::abs(before / ch - 1) <= eps) break;
-  }
-  return val_number_or_missing(ch);
+// Wilson and Hilferty's cube root, a first estimate of the chi-square whose upper tail is p; near
+// 0, where it fails, the leading term of the lower tail, x^(df / 2) / (2^(df / 2) gamma(df / 2 +
+// 1)).
+double chi2_quantile_estimate(double p, double df) {
+  const double v = 2 / (9 * df), z = -normal_quantile_estimate(p);
+  const double x = df * std::pow(1 - v + z * std::sqrt(v), 3);
+  if (x > 0 && p < 0.5) return x;
+  const double a = df / 2;
+  const double small = 2 * std::exp((std::log1p(-p) + log_gamma(a + 1)) / a);
+  return x > 0 ? std::min(x, small) : small;
 }
 
-value prb_quantile_search(double p, int a, int b, quantile_of tail) {
-  constexpr double largest_chi2 = 500, largest_f = 6000, largest_range = 5000;
-  if (!val_is_number(p) || a < 1) return val_missing_value;
-  const double tolerance = cmd_settings.tolerance;
-  const auto relative = [=](double f) { return std::abs(f - p) <= std::max(f, p) * tolerance; };
-  switch (tail) {
-    case quantile_of::chi2_upper:
-      return solve_falling([a](double x) { return chi2_upper(x, a); }, p, largest_chi2, relative);
-    case quantile_of::f_upper:
-      if (b < 1) break;
-      return solve_falling([a, b](double x) { return f_upper(a, b, x); }, p, largest_f, relative);
-    case quantile_of::studrange_lower:
-      if (b < 2) break;
-      return solve_falling([a, b](double x) { return -prb_studrange_lower(x, a, b); }, -p,
-                           largest_range, [=](double f) { return std::abs(f + p) <= tolerance; });
+// What Halley's method needs of a distribution at x: its density, and the slope of the density's
+// logarithm.
+struct density_at {
+  double density, log_slope;
+};
+
+// Halley's method on g(x) = log T(x) - log p, from an estimate x close to the root; T is the upper
+// tail, or with `lower` the lower tail, and `tails_at` gives both with the factor from which
+// `density` forms the derivatives. With g' = T' / T and g'' = g' (f' / f - g'), f the density,
+// x -= (g / g') / (1 - g g'' / (2 g'^2)): its error cubes at each step, and far out in a tail,
+// where log T is nearly straight, it still steps well. Ends when T(x) is p but for a few units of
+// its last place, or after a step of less than a millionth of x, whose point is then exact but for
+// about the cube of that. Nothing when a step leaves the bracket that the points so far have set,
+// or after a few steps: the search then takes over.
+std::optional<double> halley_quantile(auto tails_at, auto density, double p, bool lower, double x) {
+  constexpr int most_steps = 8;
+  constexpr double still = 1e-6, least_divisor = 0.5;
+  const double log_p = std::log(p);
+  double lo = 0, hi = HUGE_VAL;  // T rises with x for the lower tail, falls for the upper
+  for (int n = 0; n < most_steps; ++n) {
+    const tails t = tails_at(x);
+    const double tail = lower ? t.lower : t.upper;
+    if (std::abs(tail - p) <= last_place * p) return x;
+    ((tail > p) == lower ? hi : lo) = x;
+    const density_at f = density(x, t.factor);
+    const double g = std::log(tail) - log_p, slope = (lower ? f.density : -f.density) / tail;
+    const double divisor = 1 - g * (f.log_slope - slope) / (2 * slope);
+    const double step = g / slope / (divisor > least_divisor ? divisor : 1);
+    const double next = x - step;
+    if (!std::isfinite(next) || !(next > lo && next < hi)) return std::nullopt;
+    if (std::abs(step) <= still * std::abs(x)) return next;
+    x = next;
   }
-  return val_missing_value;
+  return std::nullopt;
 }
 
-// The tail grows with d: doubling brackets the answer and bisection finds it.
-value prb_poisson_quantile(double p, double c) {
-  if (!val_is_number(p) || !val_is_number(c) || p >= 1) return val_missing_value;
-  const auto enough = [=](double d) { return chi2_upper(c, d) >= p; };
-  double lo = 2, hi = std::max(lo, std::trunc(c + 0.01));
-  if (enough(lo)) return lo;
-  while (!enough(hi)) lo = std::exchange(hi, 2 * hi);
-  while (true) {
+// The quantile x > 0 whose upper tail is p: Halley's method on the smaller tail from the
+// estimate, and where that fails the bracketed search.
+value quantile_on_smaller_tail(auto tails_at, auto density, double p, double estimate) {
+  constexpr double half = 0.5;
+  const bool lower = p > half;
+  const double tail = lower ? 1 - p : p;
+  if (estimate > 0) {
+    if (const std::optional<double> x = halley_quantile(tails_at, density, tail, lower, estimate)) {
+      return val_number_or_missing(*x);
+    }
+  }
+  if (lower)
+    return positive_quantile([&](double x) { return tails_at(x).lower; }, tail, estimate, true);
+  return positive_quantile([&](double x) { return tails_at(x).upper; }, tail, estimate, false);
+}
+
+// The density of chi-square(df) at x is a / x times the factor of P(a, x / 2), with a = df / 2.
+value chi2_quantile(double p, double df) {
+  if (p == 1) return 0;
+  if (!(p > 0 && p < 1)) return val_missing_value;
+  const double a = df / 2;
+  const auto density = [a](double x, double factor) -> density_at {
+    return {factor * a / x, (a - 1) / x - 0.5};
+  };
+  return quantile_on_smaller_tail([df](double x) { return chi2_tails(x, df); }, density, p,
+                                  chi2_quantile_estimate(p, df));
+}
+
+// The start is the ratio of two chi-square estimates, each over its degrees of freedom. The
+// density of F at x is the factor of its beta tail over x.
+value f_quantile(double p, double m, double n) {
+  if (p == 1) return 0;
+  if (!(p > 0 && p < 1)) return val_missing_value;
+  const double estimate = chi2_quantile_estimate(p, m) / m / (chi2_quantile_estimate(0.5, n) / n);
+  const auto density = [m, n](double x, double factor) -> density_at {
+    return {factor / x, (m / 2 - 1) / x - (m + n) / 2 * m / (n + m * x)};
+  };
+  return quantile_on_smaller_tail([m, n](double x) { return f_tails(m, n, x); }, density, p,
+                                  estimate);
+}
+
+// The t > 0 whose upper tail is p < 1/2. The density of t at t is the factor of its beta tail
+// over 2 t, as the tail searched is P(|T| > t) = 2p.
+value t_quantile(double p, double df) {
+  const auto density = [df](double t, double factor) -> density_at {
+    return {2 * factor / t, -(df + 1) * t / (df + t * t)};
+  };
+  const auto two_sided = [df](double t) {
+    const tails both = t_two_sided_tails(t, df);
+    return tails{both.upper, both.lower, both.factor};  // the lower is P(|T| > t), falling
+  };
+  return quantile_on_smaller_tail(two_sided, density, 2 * p, t_quantile_estimate(p, df));
+}
+
+}  // namespace
+
+namespace {
+
+// log gamma(2 + t) for |t| <= 1/2, from the series log gamma(1 + t) = -log(1 + t) + t (1 - g)
+// + sum over n >= 2 of (-1)^n (zeta(n) - 1) t^n / n (g being Euler's constant), plus log(1 + t).
+// Its terms fall as (t / 2)^n, so 29 of them leave less than 1e-19; and as it has no constant
+// term, gamma and log gamma keep their relative digits at 1 and 2, where log gamma is 0.
+double log_gamma_near_two(double t) {
+  return polynomial(t, {0,
+                        0.42278433509846713939,
+                        0.32246703342411321824,
+                        -0.067352301053198095133,
+                        0.020580808427784547879,
+                        -0.0073855510286739852663,
+                        0.0028905103307415232858,
+                        -0.0011927539117032609771,
+                        0.00050966952474304242234,
+                        -0.00022315475845357937976,
+                        9.9457512781808533715e-05,
+                        -4.49262367381331417e-05,
+                        2.0507212775670691553e-05,
+                        -9.439488275268395904e-06,
+                        4.3748667899074878042e-06,
+                        -2.0392157538013662368e-06,
+                        9.5514121304074198329e-07,
+                        -4.4924691987645660433e-07,
+                        2.1207184805554665869e-07,
+                        -1.0043224823968099609e-07,
+                        4.7698101693639805658e-08,
+                        -2.271109460894316491e-08,
+                        1.0838659214896954091e-08,
+                        -5.1834750419700466551e-09,
+                        2.4836745438024783172e-09,
+                        -1.1921401405860912074e-09,
+                        5.7313672416788620133e-10,
+                        -2.7595228851242331452e-10,
+                        1.3304764374244489481e-10,
+                        -6.4229645638381000221e-11});
+}
+
+}  // namespace
+
+// Below 10 the series above, moved to the argument by gamma(x + 1) = x gamma(x) (x - 1 and x - 2
+// are exact there, and so is each step down from above 5/2); from 10 up Stirling's formula, whose
+// large terms cancel less there.
+value prb_lgamma(double x) {
+  constexpr double stirling_from = 10;
+  if (!val_is_number(x) || x <= val_tolerance_eps()) return val_missing_value;
+  if (x < 0.5) return log_gamma_near_two(x) - std::log1p(x) - std::log(x);
+  if (x < 1.5) return log_gamma_near_two(x - 1) - std::log(x);
+  if (x >= stirling_from) return val_number_or_missing(log_gamma(x));
+  double product = 1;  // (x - 1)(x - 2) ... down to the argument below 5/2
+  while (x >= 2.5) {
+    x -= 1;
+    product *= x;
+  }
+  return log_gamma_near_two(x - 2) + std::log(product);
+}
+
+// From 5/2 up, gamma(x) = sqrt(2 pi) x^(x - 1/2) e^-x exp(s(x)): each factor is formed to a unit or
+// two of its last place, which exp(log gamma(x)) would not be. Below, exp of the series above.
+value prb_gamma(double x) {
+  if (!val_is_number(x) || x < val_tolerance_eps()) return val_missing_value;
+  if (x == 1 || x == 2) return 1;
+  if (x < 0.5) return val_number_or_missing(std::exp(log_gamma_near_two(x) - std::log1p(x)) / x);
+  if (x < 1.5) return std::exp(log_gamma_near_two(x - 1)) / x;
+  if (x < 2.5) return std::exp(log_gamma_near_two(x - 2));
+  const double power =
+      std::pow(x, x / 2 - 0.25);  // split, so that it overflows no sooner than gamma
+  return val_number_or_missing(power * (power * std::exp(-x)) * std::exp(stirling_error(x)) *
+                               std::sqrt(two_pi));
+}
+
+value prb_normal_upper(double z) { return val_is_number(z) ? normal_upper(z) : val_missing_value; }
+
+value prb_f_upper(int df1, int df2, double x) {
+  if (df1 < 1 || df2 < 1 || !val_is_number(x)) return val_missing_value;
+  return f_tails(df1, df2, x).upper;
+}
+
+value prb_chi2_upper(double x, int df) {
+  return df >= 1 && val_is_number(x) ? chi2_tails(x, df).upper : val_missing_value;
+}
+
+value prb_t_upper(double t, int df) {
+  return df >= 1 && val_is_number(t) ? t_upper(t, df) : val_missing_value;
+}
+
+value prb_t_two_sided(double t, int df) {
+  return df >= 1 && val_is_number(t) ? t_two_sided_tails(t, df).lower : val_missing_value;
+}
+
+value prb_z_two_sided(double z) {
+  return val_is_number(z) ? std::erfc(std::abs(z) / root_two) : val_missing_value;
+}
+
+// P(X > k) = P(k + 1, mean), the lower incomplete gamma ratio.
+value prb_poisson_upper(double k, double mean) {
+  if (!val_is_number(k) || !(mean > 0) || !val_is_number(mean)) return val_missing_value;
+  return k < 0 ? 1 : gamma_tails(std::floor(k) + 1, mean).lower;
+}
+
+// P(X > k) = I_p(k + 1, n - k), the incomplete beta ratio.
+value prb_binomial_upper(int k, int n, double p) {
+  if (n < 1 || !(p >= 0 && p <= 1)) return val_missing_value;
+  if (k < 0) return 1;
+  if (k >= n) return 0;
+  return beta_tails(k + 1, n - k, p, 1 - p).lower;
+}
+
+// AS 241 is itself as exact as the search would be, and far quicker.
+value prb_normal_quantile(double p) {
+  if (!(p > 0 && p < 1)) return val_missing_value;
+  return normal_quantile_estimate(p);
+}
+
+value prb_t_quantile(double p, int df) {
+  constexpr double half = 0.5;
+  if (df < 1 || !(p > 0 && p < 1)) return val_missing_value;
+  if (p == half) return 0;
+  const value t = t_quantile(std::min(p, 1 - p), df);
+  return p > half && val_is_number(t) ? -t : t;
+}
+
+value prb_chi2_quantile(double p, int df) {
+  return df >= 1 && val_is_number(p) ? chi2_quantile(p, df) : val_missing_value;
+}
+
+value prb_f_quantile(double p, int df1, int df2) {
+  return df1 >= 1 && df2 >= 1 && val_is_number(p) ? f_quantile(p, df1, df2) : val_missing_value;
+}
+
+// The smallest whole k >= 0 with P(X > k) <= p: a bracket about the Cornish-Fisher estimate
+// mean + z sqrt(mean) + (z^2 - 1) / 6, z the normal point of upper tail p, widens by doubling steps
+// from 1, and bisection on whole numbers closes it. The estimate is mostly within one of k, so
+// that two or three tails settle it. Near p = 1 the test is made on the other tail, P(X <= k) >=
+// 1 - p, so that it keeps its digits.
+value prb_poisson_quantile(double p, double mean) {
+  constexpr double half = 0.5;
+  if (!val_is_number(p) || !val_is_number(mean) || !(mean > 0) || !(p > 0 && p <= 1)) {
+    return val_missing_value;
+  }
+  if (p == 1) return 0;
+  const auto enough = [=](double k) {
+    const tails t = gamma_tails(k + 1, mean);
+    return p <= half ? t.lower <= p : t.upper >= 1 - p;
+  };
+  const double spread = 1, z = -normal_quantile_estimate(p);
+  const double start = std::max(0.0, std::floor(mean + z * std::sqrt(mean) + (z * z - 1) / 6));
+  double lo = -1, hi = start;  // enough(lo) fails, as P(X > -1) = 1 > p; enough(hi) holds
+  if (enough(start)) {
+    for (double step = spread; hi > 0; step *= 2) {
+      const double below = std::max(-1.0, hi - step);
+      if (below < 0 || !enough(below)) {
+        lo = below;
+        break;
+      }
+      hi = below;
+    }
+  } else {
+    lo = start;
+    for (double step = spread;; step *= 2) {
+      hi = lo + step;
+      if (!val_is_number(hi)) return val_missing_value;
+      if (enough(hi)) break;
+      lo = hi;
+    }
+  }
+  while (hi - lo > 1) {
     const double middle = std::floor((lo + hi) / 2);
-    if (middle == lo || middle == hi) return val_number_or_missing(hi);
+    if (middle == lo || middle == hi) break;
     (enough(middle) ? hi : lo) = middle;
   }
+  return val_number_or_missing(hi);
 }
 
 }  // namespace durvomat

@@ -6,91 +6,70 @@
 // "eps" is val_tolerance_eps().
 #pragma once
 
-#include "store/memory.h"
 #include "store/value.h"
 
 namespace durvomat {
 
 // ---- The gamma function.
 
-// For x above eps.
+// For x above eps; exact to a double but for a few units of its last place.
 value prb_lgamma(double x);
 
-// For x from eps to about 29, where it outgrows the numbers; good to 1.4e-6 of its size.
+// For x from eps to about 28.5, where it outgrows the numbers; to a few units of the last place.
 value prb_gamma(double x);
 
-// The ratio P(shape, x), given log_gamma = log gamma(shape).
-value prb_incomplete_gamma(double x, double shape, double log_gamma);
-
 // ---- Tails.
+//
+// Each is as exact as a double allows, also far out: the smaller of the two tails is computed
+// directly, never as 1 less the other, and a tail below the smallest double is 0.
 
-// Exactly 0 or 1 beyond |z| = 12.7.
 value prb_normal_upper(double z);
 
-// 1 for x below eps; an approximation when df1 + df2 > 500.
+// 1 for x <= 0.
 value prb_f_upper(int df1, int df2, double x);
 
-// 1 for x up to eps; an approximation above 100 degrees of freedom.
+// 1 for x <= 0.
 value prb_chi2_upper(double x, int df);
 
-// The two-sided p-value of a t statistic: the upper tail of F(1, df) at t^2.
+// The upper tail of Student's t.
+value prb_t_upper(double t, int df);
+
+// The two-sided p-value of a t statistic, P(|T| > |t|).
 value prb_t_two_sided(double t, int df);
 
-// The two-sided p-value of a z statistic: twice the upper normal tail at |z|.
+// The two-sided p-value of a z statistic, P(|Z| > |z|).
 value prb_z_two_sided(double z);
 
-// The studentized range of two or more samples; df above 120 counts as infinite.
-value prb_studrange_lower(double q, int df, int samples);
+// P(X > k) for a Poisson count X of the given mean > 0; k is taken down to a whole number.
+value prb_poisson_upper(double k, double mean);
 
-// The lower tail of one binomial distribution, as a function of k. It keeps the sums that it has
-// formed, so that any number of calls together cost no more than n terms.
-class prb_binomial_cdf {
- public:
-  prb_binomial_cdf(int n, double p) : n_(n), p_(p) {}
-
-  value operator()(int k);
-
- private:
-  // P(X <= 0), P(X <= 1), ... as far as they have been needed.
-  struct partial_sums {
-    double up_to(int k, int n, double p);
-
-    scratch<double> sums;
-    double log_term = 0;  // the last one added
-  };
-
-  int n_;
-  double p_;
-  partial_sums successes_, failures_;
-};
+// P(X > k) for a binomial count X of n trials with chance p.
+value prb_binomial_upper(int k, int n, double p);
 
 // ---- Quantiles.
+//
+// Each is exact but for a few units of the last place of the tail: the normal from Wichura's
+// AS 241, the others from Halley's steps on the smaller tail from a close estimate, or where they
+// fail a bracketed search (numeric/root_search.h). Missing for p outside 0..1, and for p = 0 or 1
+// where the quantile is infinite or beyond the ordinary numbers.
 
 // The z of 95% limits, as tables round it.
 inline constexpr double prb_z_95 = 1.96;
 
-// The z whose LOWER tail is p, for 0 < p < 1.
+// The z whose LOWER tail is p.
 value prb_normal_quantile(double p);
 
-// The t whose upper tail is p, for 0 < p < 1.
+// The t whose upper tail is p.
 value prb_t_quantile(double p, int df);
 
-// The chi-square whose upper tail is p, for eps <= p <= 1 - eps. `log_gamma` is log gamma(df / 2);
-// when it is the missing value the quantile comes from prb_quantile_search.
-value prb_chi2_quantile(double p, int df, value log_gamma);
+// The chi-square whose upper tail is p.
+value prb_chi2_quantile(double p, int df);
 
-enum class quantile_of {
-  chi2_upper = 0,       // a degrees of freedom; searched up to 500
-  f_upper = 1,          // a and b degrees of freedom; up to 6000
-  studrange_lower = 2,  // a degrees of freedom, b samples; up to 5000
-};
+// The F whose upper tail is p.
+value prb_f_quantile(double p, int df1, int df2);
 
-// The point at which that tail is p, to within the `tolerance` setting (relative to p for the two
-// upper tails). 0 when it lies below eps, missing when it lies beyond the range searched.
-value prb_quantile_search(double p, int a, int b, quantile_of tail);
-
-// The smallest whole d >= 2 with P(chi-square(d) > c) >= p, for p < 1. For a Poisson count X of
-// mean c / 2, P(X < k) = P(chi-square(2k) > c).
-value prb_poisson_quantile(double p, double c);
+// The smallest whole k >= 0 with P(X > k) <= p for a Poisson count X of the given mean, for
+// 0 < p <= 1.
+value prb_poisson_quantile(double p, double mean);
 
 }  // namespace durvomat

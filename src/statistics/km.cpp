@@ -311,7 +311,7 @@ double hazard(const curve_point& point) {
 // ---- The results.
 
 table summary_table(const std::vector<group_curve>& curves, double confidence) {
-  const double critical = prb_chi2_quantile(1 - confidence, 1, prb_lgamma(0.5));
+  const double critical = prb_chi2_quantile(1 - confidence, 1);
   table result(
       {"Group", "size", "%Cen", "LQ", "Median", "UQ", format_fixed(confidence, 2), "Med CI"});
   for (const auto& [group, count, points] : curves) {

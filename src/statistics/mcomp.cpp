@@ -1,13 +1,13 @@
 // mcomp: multiple comparisons of the means of columns, after a one-way analysis of variance.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string_view>
 #include <vector>
 
 #include "numeric/distributions.h"
 #include "numeric/moments.h"
 #include "numeric/ranks.h"
+#include "numeric/studentized_range.h"
 #include "runtime/arguments.h"
 #include "runtime/output.h"
 #include "runtime/table.h"
@@ -97,8 +97,7 @@ value pair_p_value(const comparison& c, int i, int j) {
   const int df = c.count() - 1;
   if (c.how == method::least_difference) return prb_t_two_sided(t, c.error_df);
   if (c.how == method::scheffe) return prb_f_upper(df, c.error_df, t * t / df);
-  const value lower = prb_studrange_lower(t, c.error_df, c.count());
-  return val_is_number(lower) ? 1 - lower : val_missing_value;
+  return prb_studrange_upper(t, c.error_df, c.count());
 }
 
 // The multiple of its scale from which a difference is significant, among that many means; missing
@@ -106,28 +105,18 @@ value pair_p_value(const comparison& c, int i, int j) {
 value critical_value(const comparison& c, int means) {
   if (c.how == method::least_difference) return prb_t_quantile(c.alpha / 2, c.error_df);
   if (c.how == method::scheffe) {
-    const value f = prb_quantile_search(c.alpha, means - 1, c.error_df, quantile_of::f_upper);
+    const value f = prb_f_quantile(c.alpha, means - 1, c.error_df);
     return val_is_number(f) ? std::sqrt((means - 1) * f) : val_missing_value;
   }
-  return prb_quantile_search(1 - c.alpha, c.error_df, means, quantile_of::studrange_lower);
+  return prb_studrange_upper_quantile(c.alpha, c.error_df, means);
 }
 
 // ---- Homogeneous subsets.
-
-// The studentized range's upper tail is computed only down to about 0.0002, so on its own it would
-// find no difference at all at a smaller alpha. Bonferroni's inequality bounds that tail by the sum
-// of the t tests of all pairs of means.
-bool range_surely_differs(const comparison& c, int i, int j, double means) {
-  const double t = c.difference(j, i) / c.scale(i, j) / std::numbers::sqrt2;
-  const value p = prb_t_two_sided(t, c.error_df);
-  return !val_is_number(p) || p * means * (means - 1) / 2 <= c.alpha;
-}
 
 // The last sample before the first that differs from sample i.
 int reach_by_pairs(const comparison& c, int i) {
   const auto alike = [&](int j) {
     if (c.sd == 0) return c.samples[i].rank == c.samples[j].rank;
-    if (c.how == method::tukey && range_surely_differs(c, i, j, c.count())) return false;
     return pair_p_value(c, i, j) > c.alpha;
   };
   int last = i;
@@ -139,7 +128,6 @@ int reach_by_pairs(const comparison& c, int i) {
 // may be declared different. critical[d] serves a range of d + 1 means.
 int reach_by_ranges(const comparison& c, int i, std::span<const value> critical) {
   const auto alike = [&](int j) {
-    if (range_surely_differs(c, i, j, j - i + 1)) return false;
     const value limit = critical[j - i];
     return !val_is_number(limit) || c.difference(j, i) < limit * c.scale(i, j);
   };

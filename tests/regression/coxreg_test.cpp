@@ -74,6 +74,32 @@ TEST_P(Cox, TableAgreesWithR) {
                 {-0.0001823, -0.0009317, 0.0128991}});
 }
 
+TEST_P(Cox, PValuesAgreeWithRFarOut) {
+  if (!GetParam()) return;  // R's figures are for times held to a double's digits
+  // The data of tests/data/command_pvalues.R, which gives the figures: 3000 rows of exponential
+  // times, x1 in column 1, the time in 2, the status in 3 and x2 in 4.
+  const auto u = [](double i) { return (std::fmod(i * i * 7 + i * 131, 10007) + 0.5) / 10007; };
+  grid rows;
+  for (int i = 1; i <= 3000; ++i) {
+    const double x1 = (i % 7) / 3.0, x2 = (i * 13 % 17) / 4.0;
+    rows.push_back({x1, -std::log(u(i)) / std::exp(0.6 * x1 + 0.02 * x2), i % 6 ? 1.0 : 0.0, x2});
+  }
+  set("$d", rows);
+  const auto r = read_figures("tests/data/command_pvalues.txt");
+  // Both fits are taken to convergence, so that z has all the digits that p needs this far out.
+  write_file("tight.cmd", "%tolerance 1e-11\n$fit := coxreg($d, x=(1,4), data=1)\n");
+  run("%include tight.cmd");
+  const grid table = cells_of("$fit");
+  for (const auto& [row, name] : {std::pair{0, "x1"}, {1, "x2"}}) {
+    const double z = table.at(row).at(1) / table.at(row).at(2), p = table.at(row).at(3);
+    const double r_z = figure_of(r, std::string("coxreg_z_") + name);
+    const double r_p = figure_of(r, std::string("coxreg_p_") + name);
+    // z agrees to about 2e-10; at z = 19 that moves p by z^2 times as much, 7e-8.
+    EXPECT_NEAR(z, r_z, 1e-9 * r_z) << name;
+    EXPECT_NEAR(p, r_p, 2e-7 * r_p) << name;
+  }
+}
+
 TEST_P(Cox, BothTieMethodsWithCensoredRowsAmongTheTies) {
   add_years();
   const std::string call = "coxreg($more, y=11, x=(4,5), data=1" + deaths;

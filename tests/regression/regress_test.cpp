@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "regression/model_test.h"
 
 namespace durvomat {
@@ -53,6 +55,24 @@ TEST_P(Regress, FitsAPolynomialOfHighDegree) {
   EXPECT_FIGURES(part("regress($d, x=(2,,8), data=1)", {8, 9}, {1, 4, 5}),
                  {{8, 0.78091, 2.039057588}, {22, missing, 565.8231182}});
   EXPECT_FIGURES(part("regress($d, x=(2,,8), residual=8)", {1}, {2}), {{0.8888276322}});
+}
+
+// At 29997 degrees of freedom the p-values are summary(lm)'s to the digits that the fit holds.
+TEST_P(Regress, PValuesAgreeWithRAtManyDegreesOfFreedom) {
+  if (!GetParam()) return;  // 30000 rows need double cells to keep their sums
+  // The data of tests/data/command_pvalues.R, which gives the figures.
+  const auto u = [](double i) { return (std::fmod(i * i * 7 + i * 131, 10007) + 0.5) / 10007; };
+  grid rows;
+  for (int i = 1; i <= 30000; ++i) {
+    const double x1 = i % 97, x2 = (i * 37 % 101) / 10.0;
+    rows.push_back({2 + 0.00017 * x1 + 0.01 * x2 + u(i), x1, x2});
+  }
+  set("$d", rows);
+  const auto r = read_figures("tests/data/command_pvalues.txt");
+  EXPECT_FIGURES(part("regress($d, y=1, x=(2,3), data=1)", {2, 3}, {3, 4}),
+                 {{figure_of(r, "regress_se_x1"), figure_of(r, "regress_p_x1")},
+                  {any, figure_of(r, "regress_p_x2")}},
+                 1e-9);
 }
 
 TEST_P(Regress, WeightsTheRows) {

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstdio>
+
 #include "support/engine_test.h"
 
 namespace durvomat {
@@ -26,6 +29,27 @@ TEST_F(Tabulate, AgreesWithR) {
                 {2, 170, 189, 87, 446},
                 {3, 175, 264, 229, 668},
                 {0, 627, 659, 395, 1681}});
+}
+
+TEST_F(Tabulate, ChiSquareAgreesWithRAtManyDegreesOfFreedom) {
+  use_double_precision();
+  // The data of tests/data/command_pvalues.R, which gives the figures: a 41 x 30 table.
+  const auto u = [](double i) { return (std::fmod(i * i * 7 + i * 131, 10007) + 0.5) / 10007; };
+  grid rows;
+  for (int i = 1; i <= 30000; ++i) {
+    const int a = i % 41;
+    const double b = std::floor(u(i * 11.0 + 3) * 30);
+    rows.push_back({static_cast<double>(a), a == 5 && b < 3 ? 29 : b});
+  }
+  set("$x", rows);
+  const auto r = read_figures("tests/data/command_pvalues.txt");
+  const grid table = eval("tabulate($x, y=1, x=2, chisquare=1, data=1)");
+  EXPECT_NEAR(table.at(0).at(0), figure_of(r, "tabulate_chisq"), 1e-9);
+  EXPECT_NEAR(table.back().at(0), figure_of(r, "tabulate_p"), 1e-10 * figure_of(r, "tabulate_p"));
+  char line[80];
+  std::snprintf(line, sizeof line, ", df:%.0f, p-value:%.8f\n", figure_of(r, "tabulate_df"),
+                figure_of(r, "tabulate_p"));
+  EXPECT_THAT(run("tabulate($x, y=1, x=2, chisquare=1)"), HasSubstr(line));
 }
 
 TEST_F(Tabulate, PrintsTitlesGroupsAndTests) {

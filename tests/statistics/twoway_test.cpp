@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstdio>
+
 #include "support/engine_test.h"
 
 namespace durvomat {
@@ -18,6 +21,25 @@ TEST_F(Anova, AgreesWithR) {
                         "s:3.92190[0-9]*\n\nThe overall mean:9.5\n"
                         "Test for equality of variance F:6.45535[0-9]* df:5,66 p-value:0.00006104\n"
                         "Unequal variance Welch Test F:36.0654[0-9]* df:5,30 p-value:0\n"));
+}
+
+TEST_F(Anova, PValuesAgreeWithRAtManyDegreesOfFreedom) {
+  use_double_precision();
+  // The data of tests/data/command_pvalues.R, which gives the figures: three groups of 5000.
+  const auto u = [](double i) { return (std::fmod(i * i * 7 + i * 131, 10007) + 0.5) / 10007; };
+  grid rows;
+  for (int j = 1; j <= 5000; ++j) {
+    rows.emplace_back();
+    for (int k = 1; k <= 3; ++k) rows.back().push_back(0.012 * k + u(3 * j + k));
+  }
+  set("$x", rows);
+  const auto r = read_figures("tests/data/command_pvalues.txt");
+  const grid table = eval("anova($x, data=1)");
+  EXPECT_NEAR(table.at(0).at(3), figure_of(r, "anova_p"), 1e-10 * figure_of(r, "anova_p"));
+  char levene[80];
+  std::snprintf(levene, sizeof levene, " df:2,14997 p-value:%.8f\n",
+                figure_of(r, "anova_levene_p"));
+  EXPECT_THAT(run("anova($x)"), HasSubstr(levene));
 }
 
 TEST_F(Anova, TakesOnlyTheListedColumnsThatHoldNumbers) {

@@ -25,6 +25,22 @@ std::string source_path(std::string_view relative) {
   return PROJECT_SOURCE_DIR "/" + std::string(relative);
 }
 
+std::map<std::string, double> read_figures(std::string_view relative) {
+  std::ifstream in(source_path(relative));
+  EXPECT_TRUE(in) << "cannot read " << relative;
+  std::map<std::string, double> figures;
+  std::string name;
+  double value = 0;
+  while (in >> name >> value) figures[name] = value;
+  return figures;
+}
+
+double figure_of(const std::map<std::string, double>& figures, const std::string& name) {
+  const auto found = figures.find(name);
+  EXPECT_NE(found, figures.end()) << "no figure " << name;
+  return found == figures.end() ? 0 : found->second;
+}
+
 std::string built_path(std::string_view relative) {
   return PROJECT_BINARY_DIR "/" + std::string(relative);
 }

@@ -1,6 +1,7 @@
 // Whole files as texts, for tests.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ bool file_exists(const std::string& path);
 
 // The full path of a file of the source tree: source_path("tests/data/iris.dat").
 std::string source_path(std::string_view relative);
+
+// Named figures, "name value" a line, of a file of the source tree; a name that the file lacks
+// fails the test when it is looked up with figure_of.
+std::map<std::string, double> read_figures(std::string_view relative);
+double figure_of(const std::map<std::string, double>& figures, const std::string& name);
 
 // The full path of something that the build made: built_path("bin/nurel").
 std::string built_path(std::string_view relative);

@@ -1,0 +1,34 @@
+# R's times for the cells of prob_cells.cpp: Rscript bench/prob_cells.R
+# Each figure is the best of five runs of twenty calls, over twenty, in milliseconds, for 32700
+# cells: system.time counts whole milliseconds. The studentized range is timed once: R's qtukey
+# takes minutes on a column, so it is timed on every tenth probability and the time multiplied by
+# ten.
+n <- 32700
+p <- ((1:n) - 0.5) / n
+best <- function(f, runs = 5, calls = 20) {
+  min(replicate(runs, system.time(for (i in 1:calls) f())[["elapsed"]])) / calls * 1e3
+}
+show <- function(name, forward, inverse = NA) {
+  cat(sprintf("%-18s forward %9.2f ms   inverse %9.2f ms\n", name, forward, inverse))
+}
+x <- qnorm(p, lower.tail = FALSE)
+show("normal", best(function() pnorm(x, lower.tail = FALSE)),
+     best(function() qnorm(p, lower.tail = FALSE)))
+x <- qt(p, 10, lower.tail = FALSE)
+show("t", best(function() pt(x, 10, lower.tail = FALSE)),
+     best(function() qt(p, 10, lower.tail = FALSE)))
+x <- qchisq(p, 10, lower.tail = FALSE)
+show("chi_square", best(function() pchisq(x, 10, lower.tail = FALSE)),
+     best(function() qchisq(p, 10, lower.tail = FALSE)))
+x <- qf(p, 5, 20, lower.tail = FALSE)
+show("f", best(function() pf(x, 5, 20, lower.tail = FALSE)),
+     best(function() qf(p, 5, 20, lower.tail = FALSE)))
+x <- qpois(p, 10, lower.tail = FALSE)
+show("poisson", best(function() ppois(x, 10, lower.tail = FALSE)),
+     best(function() qpois(p, 10, lower.tail = FALSE)))
+x <- floor(100 * p)
+show("binomial", best(function() pbinom(x, 100, 0.3, lower.tail = FALSE)))
+x <- 0.5 + 10 * p
+tenth <- p[seq(1, n, 10)]
+show("studentized_range", best(function() ptukey(x, 5, 10), 1, 1),
+     10 * best(function() suppressWarnings(qtukey(tenth, 5, 10)), 1, 1))

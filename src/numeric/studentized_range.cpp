@@ -1,0 +1,482 @@
+// The studentized range, by Gauss-Legendre quadrature in two directions.
+//
+// With s = sqrt(chi-square(df) / df), of density f(s) = 2 (df/2)^(df/2) s^(df-1) exp(-df s^2 / 2)
+// / Gamma(df/2), and W the distribution of the range of k standard normal values,
+//   P(Q <= q) = integral of f(s) W(q s) ds, and P(Q > q) the same with 1 - W,
+//   W(w) = k integral of phi(z) (Phi(z) - Phi(z - w))^(k-1) dz,
+//   1 - W(w) = k integral of phi(z) (Phi(z)^(k-1) - (Phi(z) - Phi(z - w))^(k-1)) dz,
+// z being the largest of the values. The outer integral is taken over t = log s. Every integrand is
+// formed in logarithms, and the difference of powers as Phi(z)^(k-1) (1 - (1 - r)^(k-1)) with
+// r = Phi(z - w) / Phi(z), so that neither tail is ever 1 minus the other.
+//
+// Each integral runs over panels of the 12-point Gauss-Legendre rule. They are laid out from the
+// peak of the integrand, the first one to three times as wide as the peak (1 / sqrt(-d2 log f /
+// dx2) there) and each some 15% to 40% wider than the one before, outwards on each side until a
+// panel adds less than a part in 1e17. From 500 degrees of freedom the outer integrand is so nearly
+// normal in t that the 20-point Gauss-Hermite rule about its peak does instead, and from 5000 the
+// 10-point one.
+#include "numeric/studentized_range.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "numeric/polynomial.h"
+#include "numeric/root_search.h"
+
+namespace durvomat {
+namespace {
+
+constexpr int largest_df = 32766;
+constexpr double log_root_two_pi = 0.91893853320467274178;  // log sqrt(2 pi)
+constexpr double root_half = 0.70710678118654752440;
+
+// The 12-point Gauss-Legendre rule on [-1, 1]: its positive nodes and their weights.
+constexpr std::array<std::array<double, 2>, 6> legendre = {{
+    {0.98156063424671925, 0.047175336386511827},
+    {0.90411725637047486, 0.10693932599531843},
+    {0.76990267419430469, 0.16007832854334623},
+    {0.58731795428661745, 0.20316742672306592},
+    {0.36783149899818019, 0.23349253653835481},
+    {0.12523340851146892, 0.24914704581340278},
+}};
+
+// Gauss-Hermite rules for the mean of a function of a standard normal value z: the positive nodes
+// of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi), of 20 points and of 10 (by the
+// eigenvalues of the Jacobi matrix of the Hermite polynomials, Golub and Welsch 1969).
+constexpr std::array<std::array<double, 2>, 10> hermite_20 = {{
+    {0.24534070830090382, 0.26079306344955377},
+    {0.73747372854539783, 0.16173933398399828},
+    {1.2340762153953255, 0.061506372063977341},
+    {1.7385377121165857, 0.013997837447101143},
+    {2.2549740020892757, 0.0018301031310805011},
+    {2.7888060584281296, 0.00012882627996193101},
+    {3.3478545673832163, 4.4021210902309018e-06},
+    {3.9447640401156265, 6.1274902599829015e-08},
+    {4.6036824495507442, 2.4820623623151916e-10},
+    {5.3874808900112328, 1.2578006724379254e-13},
+}};
+constexpr std::array<std::array<double, 2>, 5> hermite_10 = {{
+    {0.34290132722370714, 0.3446423349320184},
+    {1.0366108297895167, 0.13548370298026777},
+    {1.7566836492998803, 0.019111580500770425},
+    {2.5327316742327897, 0.00075807093431221485},
+    {3.4361591188377374, 4.3106526307182776e-06},
+}};
+
+// ---- The normal distribution.
+
+double log_density(double x) { return -x * x / 2 - log_root_two_pi; }
+double density(double x) { return std::exp(log_density(x)); }
+double lower(double x) { return 0.5 * std::erfc(-x * root_half); }
+double upper(double x) { return 0.5 * std::erfc(x * root_half); }
+
+// log Phi(x). Below -37, where erfc underflows: Phi(x) = phi(x) / |x| (1 - 1/x^2 + 3/x^4 - ...).
+double log_lower(double x) {
+  if (x > 0) return std::log1p(-upper(x));
+  if (x > -37) return std::log(lower(x));
+  const double y = 1 / (x * x);
+  return log_density(x) - std::log(-x) + std::log1p(y * polynomial(y, {-1, 3, -15, 105}));
+}
+
+// log Phi(z) and Phi(z - w) / Phi(z) for w > 0. While both are ordinary doubles, the ratio of the
+// two, which needs no further log and exp.
+std::pair<double, double> top_and_ratio(double z, double w) {
+  constexpr double underflow = -37;
+  if (z - w <= underflow) {
+    const double log_top = log_lower(z);
+    return {log_top, std::exp(log_lower(z - w) - log_top)};
+  }
+  const double bottom = lower(z - w);
+  if (z > 0) {
+    const double above = upper(z);
+    return {std::log1p(-above), bottom / (1 - above)};
+  }
+  const double top = lower(z);
+  return {std::log(top), bottom / top};
+}
+
+// phi(x) / Phi(x).
+double mills(double x) { return std::exp(log_density(x) - log_lower(x)); }
+
+// P(z - w < X <= z) for w >= 0. Where two tails would cancel, the integral of Taylor's series of
+// phi about the middle c = z - w/2: w phi(c) (1 + (c^2 - 1) w^2 / 24 + (c^4 - 6 c^2 + 3) w^4 / 1920
+// + (c^6 - 15 c^4 + 45 c^2 - 15) w^6 / 322560).
+double below_by(double z, double w) {
+  constexpr double narrow = 0.02;
+  if (w < narrow) {
+    const double c = z - w / 2, c2 = c * c, w2 = w * w;
+    const double series = polynomial(w2, {1, (c2 - 1) / 24, polynomial(c2, {3, -6, 1}) / 1920,
+                                          polynomial(c2, {-15, 45, -15, 1}) / 322560});
+    return w * density(c) * series;
+  }
+  const double lo = z - w;
+  if (lo >= 0) return upper(lo) - upper(z);
+  if (z <= 0) return lower(z) - lower(lo);
+  return 1 - lower(lo) - upper(z);
+}
+
+// ---- Integration about a peak.
+
+struct peak {
+  double at, width;
+};
+
+// The maximum of a smooth function with one peak, by Newton's method on its derivative within a
+// bracket that each step narrows; `derivatives`(x) gives the first and second.
+template <typename Derivatives>
+peak find_peak(const Derivatives& derivatives, double x) {
+  constexpr int max_steps = 200;
+  constexpr double largest_step = 2, precision = 1e-6;
+  double below = -HUGE_VAL, above = HUGE_VAL;  // the derivative is positive below, negative above
+  for (int n = 0; n < max_steps; ++n) {
+    const auto [d1, d2] = derivatives(x);
+    if (d1 == 0 || !std::isfinite(d1)) return {x, d2 < 0 ? 1 / std::sqrt(-d2) : 1};
+    (d1 > 0 ? below : above) = x;
+    double next = d2 < 0 ? x - std::clamp(d1 / d2, -largest_step, largest_step)
+                         : x + std::copysign(largest_step, d1);
+    if (!(next > below && next < above) && std::isfinite(below + above)) {
+      next = (below + above) / 2;
+    }
+    const double width = d2 < 0 ? 1 / std::sqrt(-d2) : 1;
+    if (std::abs(next - x) <= precision * width) return {next, width};
+    x = next;
+  }
+  return {x, 1};
+}
+
+// The sums of exp(g - top) and of exp(g - top) h over the line, for the pairs {g, h} that
+// `integrand`(x) gives, g peaking near `centre`, and the top that they were scaled by (moved up
+// when some g would overflow).
+struct integral {
+  double sum = 0, weighted = 0, top = 0;
+};
+
+template <bool weighted, typename Integrand>
+integral integrate_about(const Integrand& integrand, peak centre, double top,
+                         double widths_per_panel, double growth) {
+  constexpr int max_panels = 200;
+  constexpr double negligible = 1e-17, headroom = 300;
+  const double half = widths_per_panel * centre.width / 2;
+  integral result{.top = top};
+  const auto add = [&](double x, double weight) {
+    const auto [g, h] = integrand(x);
+    if (g > result.top + headroom) {
+      const double shrink = std::exp(result.top - g);
+      result.sum *= shrink;
+      result.weighted *= shrink;
+      result.top = g;
+    }
+    const double term = weight * std::exp(g - result.top);
+    result.sum += term;
+    // (A term that underflows adds nothing, though its h may be infinite there.)
+    if constexpr (weighted) result.weighted += term > 0 ? term * h : 0;
+  };
+  // The increase of the sum over the panel about x.
+  const auto panel = [&](double x, double half_width) {
+    const double before = result.sum * std::exp(result.top - top);
+    for (const auto& [node, weight] : legendre) {
+      add(x - half_width * node, weight * half_width);
+      add(x + half_width * node, weight * half_width);
+    }
+    return result.sum * std::exp(result.top - top) - before;
+  };
+  panel(centre.at, half);
+  for (const double side : {-1.0, 1.0}) {
+    double edge = centre.at + side * half, width = 2 * half;
+    for (int n = 1; n <= max_panels; ++n, width *= growth) {
+      const double added = panel(edge + side * width / 2, width / 2);
+      edge += side * width;
+      if (!(added > negligible * result.sum * std::exp(result.top - top))) break;
+    }
+  }
+  return result;
+}
+
+// ---- The range of k normal values.
+
+// log W(w) or log(1 - W(w)), and with it d log / d log w when asked.
+struct log_tail {
+  double value, slope;
+};
+
+class normal_range {
+ public:
+  explicit normal_range(int k)
+      : m_(k - 1),
+        log_k_(std::log(k)),
+        mode_(find_peak(
+                  [m = m_](double z) {
+                    const double r = mills(z);
+                    return std::pair{-z + m * r, -1 - m * r * (z + r)};
+                  },
+                  std::sqrt(2 * std::log(k)))
+                  .at) {}
+
+  template <bool with_slope>
+  log_tail lower_tail(double w) const {
+    constexpr double certain = 60;
+    if (w <= 0) return {-HUGE_VAL, m_};
+    if (w >= certain) return {0, 0};
+    const auto derivatives = [&](double z) {
+      const double d = below_by(z, w), at_top = density(z), at_bottom = density(z - w);
+      if (!(d > 0)) return std::pair{w / 2 - z, -1.0};
+      const double d1 = (at_top - at_bottom) / d, d2 = (-z * at_top + (z - w) * at_bottom) / d;
+      return std::pair{-z + m_ * d1, -1 + m_ * (d2 - d1 * d1)};
+    };
+    const peak centre = find_peak(derivatives, std::min(w / 2, mode_));
+    const auto integrand = [&](double z) {
+      const double d = below_by(z, w);
+      const double g = log_k_ + log_density(z) + m_ * std::log(d);
+      return std::pair{g, with_slope ? m_ * w * density(z - w) / d : 0};
+    };
+    return finish<with_slope>(integrand, centre);
+  }
+
+  template <bool with_slope>
+  log_tail upper_tail(double w) const {
+    constexpr double impossible = 60;
+    if (w <= 0) return {0, 0};
+    if (w >= impossible) return {-w * w / 4, -w * w / 2};
+    // The peak of k (k - 1) phi(z) Phi(z)^(k-2) Phi(z - w), which the integrand approaches where
+    // it is small.
+    const auto derivatives = [&](double z) {
+      const double top = mills(z), bottom = mills(z - w);
+      return std::pair{-z + (m_ - 1) * top + bottom,
+                       -1 - (m_ - 1) * top * (z + top) - bottom * (z - w + bottom)};
+    };
+    const peak centre = find_peak(derivatives, std::max(w / 2, mode_));
+    const auto integrand = [&](double z) {
+      const auto [log_top, r] = top_and_ratio(z, w);
+      // log(1 - r), directly while r is small
+      const double log_rest = r < 0.5 ? std::log1p(-r) : std::log(below_by(z, w)) - log_top;
+      const double g =
+          log_k_ + log_density(z) + m_ * log_top + std::log(-std::expm1(m_ * log_rest));
+      if (!with_slope) return std::pair{g, 0.0};
+      // (Of two means the power is 1, and 0 times a log(1 - r) that is -inf would be NaN.)
+      const double power = m_ > 1 ? (m_ - 1) * (log_rest + log_top) : 0;
+      const double slope =
+          log_k_ + log_density(z) + power + std::log(m_ * w) + log_density(z - w) - g;
+      return std::pair{g, -std::exp(slope)};
+    };
+    return finish<with_slope>(integrand, centre);
+  }
+
+ private:
+  template <bool with_slope, typename Integrand>
+  log_tail finish(const Integrand& integrand, peak centre) const {
+    const integral i = integrate_about<with_slope>(integrand, centre, integrand(centre.at).first,
+                                                   panel_widths_, 1.3);
+    return {i.top + std::log(i.sum), with_slope ? i.weighted / i.sum : 0};
+  }
+
+  double m_, log_k_, mode_;
+  // Of few values the integrand is nearly normal; of many it is skewed, with a steep side.
+  double panel_widths_ = m_ < 10 ? 3 : 1;
+};
+
+// ---- The studentized range.
+
+enum class tail { lower, upper };
+
+// log of the chosen tail at q > 0.
+double log_studentized_range(double q, int df, int k, tail which) {
+  const normal_range range(k);
+  const auto inner = [&]<bool with_slope>(double w) {
+    return which == tail::lower ? range.lower_tail<with_slope>(w) : range.upper_tail<with_slope>(w);
+  };
+  if (df > largest_df) return inner.template operator()<false>(q).value;
+
+  // log f(e^t) e^t = base + df (t - (e^(2t) - 1) / 2), where base = log(2) + a log(a) - a -
+  // lgamma(a) with a = df/2; from Stirling's series when a is large, where the terms cancel.
+  const double v = df, a = v / 2;
+  const double base =
+      a < 10 ? std::log(2) + a * std::log(a) - a - std::lgamma(a)
+             : std::log(2) + std::log(a) / 2 - log_root_two_pi -
+                   polynomial(1 / (a * a), {1.0 / 12, -1.0 / 360, 1.0 / 1260, -1.0 / 1680}) / a;
+  const auto log_weight = [&](double t) { return base + v * (t - std::expm1(2 * t) / 2); };
+
+  // The peak of the outer integrand: where its slope v (1 - e^(2t)) + d log W / d log w is 0. The
+  // slope falls; bracket its root by steps that double, then close in by false position
+  // (the Illinois variant).
+  const auto slope = [&](double t) {
+    return v * -std::expm1(2 * t) + inner.template operator()<true>(q * std::exp(t)).slope;
+  };
+  constexpr int nearly_normal_df = 500;
+  const peak centre_found = [&] {
+    const double width = 1 / std::sqrt(2 * v);
+    const double s_0 = slope(0);
+    // From 500 degrees of freedom the slope of the weight, about -2 df t, is far steeper than that
+    // of W: a step of Newton's method with that curvature, and the secant through the two points,
+    // find the peak while it lies within a few widths of t = 0.
+    if (df >= nearly_normal_df && std::abs(s_0) <= 3 * width * 2 * v) {
+      const double t_1 = s_0 / (2 * v), s_1 = slope(t_1);
+      const double curvature = t_1 == 0 ? -2 * v : (s_1 - s_0) / t_1;
+      const peak newton{t_1 - s_1 / curvature, 1 / std::sqrt(-curvature)};
+      if (curvature < 0 && std::isfinite(newton.at)) return newton;
+    }
+    double a_t = 0, s_a = s_0, step = width;
+    double b_t = a_t + std::copysign(step, s_a), s_b = slope(b_t);
+    while (s_a * s_b > 0 && std::abs(b_t) < 1e4) {
+      a_t = b_t;
+      s_a = s_b;
+      step *= 2;
+      b_t = a_t + std::copysign(step, s_a);
+      s_b = slope(b_t);
+    }
+    peak centre{b_t, step};
+    for (int n = 0; n < 100 && s_a * s_b < 0; ++n) {
+      const double curvature = (s_b - s_a) / (b_t - a_t);
+      centre = {b_t - s_b / curvature, curvature < 0 ? 1 / std::sqrt(-curvature) : step};
+      if (std::abs(b_t - a_t) <= centre.width / 4) break;
+      const double s = slope(centre.at);
+      if (s * s_b < 0) {
+        a_t = b_t;
+        s_a = s_b;
+      } else {
+        s_a /= 2;
+      }
+      b_t = centre.at;
+      s_b = s;
+    }
+    if (df < nearly_normal_df) return centre;
+    // The peak and its width once more, from the slope at three points.
+    const double h = centre.width / 2, s_centre = slope(centre.at);
+    const double curvature = (slope(centre.at + h) - slope(centre.at - h)) / (2 * h);
+    if (curvature < 0) centre = {centre.at - s_centre / curvature, 1 / std::sqrt(-curvature)};
+    return centre;
+  }();
+  const auto integrand = [&](double t) {
+    return std::pair{log_weight(t) + inner.template operator()<false>(q * std::exp(t)).value, 0.0};
+  };
+  // The search above can end on a point it never tried, and for a far upper tail, whose slope
+  // changes fast, that point can lie many widths from the peak. So climb the log integrand itself
+  // from there, by steps of a width that halve, until no neighbour one step away is higher and the
+  // step is no more than the width that the three points show. A centre that holds keeps its width.
+  const peak centre = [&] {
+    peak c = centre_found;
+    constexpr int max_steps = 400;
+    double step = c.width, g = integrand(c.at).first;
+    bool moved = false;
+    for (int n = 0; n < max_steps; ++n) {
+      const double up = integrand(c.at + step).first, down = integrand(c.at - step).first;
+      if (up > g || down > g) {
+        c.at += up >= down ? step : -step;
+        g = std::max(up, down);
+        moved = true;
+        continue;
+      }
+      const double curvature = (up + down - 2 * g) / (step * step);
+      const double width = curvature < 0 ? 1 / std::sqrt(-curvature) : step;
+      if (step <= 1.5 * width || !std::isfinite(g)) {
+        if (moved) c.width = width;
+        break;
+      }
+      step /= 2;
+    }
+    return c;
+  }();
+  // From 500 degrees of freedom the outer integrand is all but normal in t about its peak: its
+  // integral is the mean of its ratio to that normal density, by Gauss-Hermite.
+  const auto by_hermite = [&](const auto& hermite) {
+    double top = -HUGE_VAL;
+    std::array<double, 2 * std::tuple_size_v<std::decay_t<decltype(hermite)>>> logs{};
+    for (std::size_t i = 0; i < hermite.size(); ++i) {
+      for (const int side : {0, 1}) {
+        const double z = (side == 0 ? -1 : 1) * std::sqrt(2.0) * hermite[i][0];
+        const double t = centre.at + centre.width * z;
+        logs[2 * i + side] =
+            integrand(t).first + z * z / 2 + std::log(centre.width) + log_root_two_pi;
+        top = std::max(top, logs[2 * i + side]);
+      }
+    }
+    double sum = 0;
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+      sum += hermite[i / 2][1] * std::exp(logs[i] - top);
+    }
+    return top + std::log(sum);
+  };
+  // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial.
+  constexpr int narrow_df = 5000;
+  if (df >= narrow_df) return by_hermite(hermite_10);
+  if (df >= nearly_normal_df) return by_hermite(hermite_20);
+  // W rises from 0 to 1 within about 0.5 / log k of log w, and the panels must resolve that too.
+  const peak panels_about{centre.at, std::min(centre.width, 0.5 / std::log(k))};
+  // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that.
+  const bool near_normal = df >= 20;
+  const integral i = integrate_about<false>(integrand, panels_about, integrand(centre.at).first,
+                                            near_normal ? 3 : 1, near_normal ? 1.4 : 1.15);
+  return i.top + std::log(i.sum);
+}
+
+value studentized_range(double q, int df, int means, tail which) {
+  if (!val_is_number(q) || df < 1 || means < 2) return val_missing_value;
+  if (q <= 0) return which == tail::lower ? 0 : 1;
+  return val_number_or_missing(
+      std::clamp(std::exp(log_studentized_range(q, df, means, which)), 0.0, 1.0));
+}
+
+// A root search on the tail of the target, in log q: there both tails are close to powers of q or
+// to exponentials of its square, which the search follows in few steps. The bracket about the
+// start grows by factors that square at each step.
+value quantile(double target, int df, int means, tail which) {
+  constexpr double start = 3, tolerance = 1e-12, farthest = 700;
+  if (!val_is_number(target) || !(target > 0 && target < 1) || df < 1 || means < 2) {
+    return val_missing_value;
+  }
+  // The search begins at the ends of the bracket, where the tail is known already.
+  std::array<std::pair<double, double>, 4> known{};
+  std::size_t known_count = 0;
+  const auto tail_at = [&](double log_q) {
+    for (std::size_t i = 0; i < std::min(known_count, known.size()); ++i) {
+      if (known[i].first == log_q) return known[i].second;
+    }
+    const double t = std::exp(log_studentized_range(std::exp(log_q), df, means, which));
+    known[known_count++ % known.size()] = {log_q, t};
+    return t;
+  };
+  // The lower tail rises with q, the upper one falls.
+  const bool rising = which == tail::lower;
+  const double log_start = std::log(start);
+  const double side = (tail_at(log_start) > target) == rising ? -1 : 1;
+  // Whether the tail at log q lies beyond the target, on the side away from the start.
+  const auto beyond = [&](double log_q) {
+    const double t = tail_at(log_q);
+    return rising == (side < 0) ? t <= target : t >= target;
+  };
+  double near = log_start, far = log_start, step = std::log(2);
+  while (!beyond(far)) {
+    if (std::abs(far) >= farthest) return val_missing_value;
+    near = far;
+    far = std::clamp(log_start + side * step, -farthest, farthest);
+    step *= 2;
+  }
+  const std::optional<double> root =
+      prb_root_search(tail_at, target, std::min(near, far), std::max(near, far), tolerance);
+  return root ? val_number_or_missing(std::exp(*root)) : val_missing_value;
+}
+
+}  // namespace
+
+value prb_studrange_lower(double q, int df, int means) {
+  return studentized_range(q, df, means, tail::lower);
+}
+
+value prb_studrange_upper(double q, int df, int means) {
+  return studentized_range(q, df, means, tail::upper);
+}
+
+// The smaller tail is the one searched.
+value prb_studrange_quantile(double p, int df, int means) {
+  return p <= 0.5 ? quantile(p, df, means, tail::lower) : quantile(1 - p, df, means, tail::upper);
+}
+
+value prb_studrange_upper_quantile(double alpha, int df, int means) {
+  return alpha <= 0.5 ? quantile(alpha, df, means, tail::upper)
+                      : quantile(1 - alpha, df, means, tail::lower);
+}
+
+}  // namespace durvomat

@@ -1,0 +1,169 @@
+// The expected figures come from R, by tests/data/studentized_range.R (a quadrature of its own, and
+// ptukey), tests/data/studentized_range_quantiles.R (qbeta, and root searches on ptukey) and
+// tests/data/studentized_range_two_means.R (pt).
+#include "numeric/studentized_range.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/engine_test.h"
+#include "support/files.h"
+
+namespace durvomat {
+namespace {
+
+struct tails {
+  double q;
+  int df, means;
+  double lower, upper, r_lower, r_upper;  // R's ptukey is NA below 2 df
+};
+
+std::vector<tails> read_tails() {
+  std::ifstream in(source_path("tests/data/studentized_range.txt"));
+  std::vector<tails> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    tails t{};
+    std::string r_lower, r_upper;
+    fields >> t.q >> t.df >> t.means >> t.lower >> t.upper >> r_lower >> r_upper;
+    t.r_lower = r_lower == "NA" ? NAN : std::stod(r_lower);
+    t.r_upper = r_upper == "NA" ? NAN : std::stod(r_upper);
+    rows.push_back(t);
+  }
+  return rows;
+}
+
+std::string where(double q, int df, int means) {
+  return "q " + std::to_string(q) + ", df " + std::to_string(df) + ", means " +
+         std::to_string(means);
+}
+
+TEST(StudentizedRange, BothTailsAgreeWithAQuadratureInR) {
+  const std::vector<tails> rows = read_tails();
+  ASSERT_GT(rows.size(), 300U);
+  double worst_lower = 0, worst_upper = 0;
+  for (const tails& t : rows) {
+    const double lower = prb_studrange_lower(t.q, t.df, t.means);
+    const double upper = prb_studrange_upper(t.q, t.df, t.means);
+    EXPECT_NEAR(lower, t.lower, 1e-10) << where(t.q, t.df, t.means);
+    worst_lower = std::max(worst_lower, std::abs(lower - t.lower));
+    // The upper tail on its own terms, wherever it is a normal double.
+    if (t.upper > 1e-300) {
+      EXPECT_NEAR(upper, t.upper, 1e-9 * t.upper) << where(t.q, t.df, t.means);
+      worst_upper = std::max(worst_upper, std::abs(upper / t.upper - 1));
+    } else {
+      EXPECT_LT(upper, 1e-290) << where(t.q, t.df, t.means);
+    }
+  }
+  RecordProperty("largest_lower_error", std::to_string(worst_lower));
+  RecordProperty("largest_upper_relative_error", std::to_string(worst_upper));
+}
+
+TEST(StudentizedRange, AgreesWithPtukeyWhereThatHoldsItsDigits) {
+  // Beside the quadrature above, ptukey strays by up to 1e-3 at 2 to 5 df, by up to 1e-5 with 100
+  // or more means, and by 3e-5 between 25000 and 32766 df, which it counts as infinite.
+  int compared = 0;
+  for (const tails& t : read_tails()) {
+    if (std::isnan(t.r_lower) || t.df < 30 || (t.df > 25000 && t.df <= 32766) || t.means > 10) {
+      continue;
+    }
+    EXPECT_NEAR(prb_studrange_lower(t.q, t.df, t.means), t.r_lower, 2e-9)
+        << where(t.q, t.df, t.means);
+    ++compared;
+  }
+  EXPECT_GT(compared, 50);
+  // 2 pt(-q / sqrt(2), 2): the range of two values is sqrt(2) |t|.
+  EXPECT_NEAR(prb_studrange_upper(30, 2, 2), 0.0022148421433910441, 1e-17);
+}
+
+// Of two means P(Q > q) = 2 pt(-q / sqrt(2), df) exactly. The scan is dense enough that no narrow
+// window of q, where the peak of the outer integrand was once misplaced, falls between its points.
+TEST(StudentizedRange, UpperTailOfTwoMeansAgreesWithTheTDistribution) {
+  std::ifstream in(source_path("tests/data/studentized_range_two_means.txt"));
+  double q = 0, upper = 0;
+  int df = 0, rows = 0;
+  double worst = 0;
+  while (in >> q >> df >> upper) {
+    const value found = prb_studrange_upper(q, df, 2);
+    EXPECT_NEAR(found, upper, 1e-9 * upper) << where(q, df, 2);
+    worst = std::max(worst, std::abs(found / upper - 1));
+    ++rows;
+  }
+  EXPECT_GT(rows, 8000);
+  RecordProperty("largest_relative_error", std::to_string(worst));
+}
+
+TEST(StudentizedRange, QuantilesInTheFarUpperTail) {
+  // Of two means, sqrt(2) qt(alpha / 2, df, lower.tail = FALSE) in R.
+  const struct {
+    double alpha;
+    int df;
+    double q;
+  } exact[] = {
+      {0.0076, 1, 118.457045473375118},   {9.3e-6, 3, 87.506745113236093},
+      {1e-300, 500, 121.000236131922833}, {1e-300, 501, 120.766310772307520},
+      {1e-300, 1000, 76.850885319236795},
+  };
+  for (const auto& e : exact) {
+    EXPECT_NEAR(prb_studrange_upper_quantile(e.alpha, e.df, 2), e.q, 1e-10 * e.q)
+        << e.alpha << ", df " << e.df;
+  }
+  // Of many means, the quantile gives back its alpha.
+  const struct {
+    double alpha;
+    int df, means;
+  } round_trips[] = {{0.001, 2, 32766}, {1e-12, 10, 100}};
+  for (const auto& r : round_trips) {
+    const value q = prb_studrange_upper_quantile(r.alpha, r.df, r.means);
+    EXPECT_NEAR(prb_studrange_upper(q, r.df, r.means), r.alpha, 1e-9 * r.alpha)
+        << where(q, r.df, r.means);
+  }
+}
+
+TEST(StudentizedRange, QuantilesAgreeWithR) {
+  std::ifstream in(source_path("tests/data/studentized_range_quantiles.txt"));
+  std::string line, tail;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    double p = 0, q = 0;
+    int df = 0, means = 0;
+    fields >> p >> df >> means >> q >> tail;
+    const bool lower = tail == "lower";
+    const value found =
+        lower ? prb_studrange_quantile(p, df, means) : prb_studrange_upper_quantile(p, df, means);
+    // Exact figures for 2 means; the root searches on ptukey are as good as ptukey (see above).
+    if (means == 2) {
+      EXPECT_NEAR(found, q, 1e-10 * q) << line;
+    } else if (df >= 30 && df <= 1000 && means <= 10) {
+      EXPECT_NEAR(found, q, 1e-8 * q) << line;
+    }
+    // And the quantile gives back its p.
+    const value back =
+        lower ? prb_studrange_lower(found, df, means) : prb_studrange_upper(found, df, means);
+    EXPECT_NEAR(back, p, 1e-11 * p) << line;
+    ++rows;
+  }
+  EXPECT_GT(rows, 250);
+}
+
+TEST(StudentizedRange, Ends) {
+  EXPECT_EQ(prb_studrange_lower(0, 5, 3), 0);
+  EXPECT_EQ(prb_studrange_upper(-1, 5, 3), 1);
+  EXPECT_EQ(prb_studrange_lower(3, 5, 1), val_missing_value);
+  EXPECT_EQ(prb_studrange_lower(3, 0, 3), val_missing_value);
+  EXPECT_EQ(prb_studrange_upper(val_missing_value, 5, 3), val_missing_value);
+  for (const double p : {0.0, 1.0, -0.5, 2.0}) {
+    EXPECT_EQ(prb_studrange_quantile(p, 5, 3), val_missing_value) << p;
+  }
+  // The largest sizes, against R's ptukey(10, 32766, Inf) for the limit.
+  EXPECT_NEAR(prb_studrange_lower(10, 40000, 32766), 0.99934897740109985, 1e-9);
+  EXPECT_GT(prb_studrange_lower(10, 32766, 32766), 0.9993);
+}
+
+}  // namespace
+}  // namespace durvomat
