@@ -33,6 +33,8 @@ namespace {
 constexpr int largest_df = 32766;
 constexpr double log_root_two_pi = 0.91893853320467274178;  // log sqrt(2 pi)
 constexpr double root_half = 0.70710678118654752440;
+// Below this Phi is near the smallest doubles, and its logarithm comes from the asymptotic series.
+constexpr double far_below = -37;
 
 // The 12-point Gauss-Legendre rule on [-1, 1]: its positive nodes and their weights.
 constexpr std::array<std::array<double, 2>, 6> legendre = {{
@@ -74,10 +76,10 @@ double density(double x) { return std::exp(log_density(x)); }
 double lower(double x) { return 0.5 * std::erfc(-x * root_half); }
 double upper(double x) { return 0.5 * std::erfc(x * root_half); }
 
-// log Phi(x). Below -37, where erfc underflows: Phi(x) = phi(x) / |x| (1 - 1/x^2 + 3/x^4 - ...).
+// log Phi(x). Far below, where erfc underflows: Phi(x) = phi(x) / |x| (1 - 1/x^2 + 3/x^4 - ...).
 double log_lower(double x) {
   if (x > 0) return std::log1p(-upper(x));
-  if (x > -37) return std::log(lower(x));
+  if (x > far_below) return std::log(lower(x));
   const double y = 1 / (x * x);
   return log_density(x) - std::log(-x) + std::log1p(y * polynomial(y, {-1, 3, -15, 105}));
 }
@@ -85,8 +87,7 @@ double log_lower(double x) {
 // log Phi(z) and Phi(z - w) / Phi(z) for w > 0. While both are ordinary doubles, the ratio of the
 // two, which needs no further log and exp.
 std::pair<double, double> top_and_ratio(double z, double w) {
-  constexpr double underflow = -37;
-  if (z - w <= underflow) {
+  if (z - w <= far_below) {
     const double log_top = log_lower(z);
     return {log_top, std::exp(log_lower(z - w) - log_top)};
   }
