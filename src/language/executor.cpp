@@ -64,11 +64,6 @@ element_type fresh_real_type() {
   return val_settings.double_precision ? element_type::real8 : element_type::real;
 }
 
-// A cell as a new real column keeps it.
-value as_stored(value x) {
-  return fresh_real_type() == element_type::real ? value(static_cast<float>(x)) : x;
-}
-
 // The array of a "$" name that a scalar can be written into, which naming a new array after it
 // would not distinguish: one of a single cell in a private column of the same type, spelled the
 // same, that no loop uses, no operand holds and that is not the names array. Naming would make the
@@ -145,7 +140,7 @@ class machine {
       settle();
       return push(arr_scalar(literal.cell));
     }
-    push_scalar(as_stored(literal.cell), val_missing_value);
+    push_scalar(val_stored(literal.cell), val_missing_value);
   }
   void operator()(const op::name& name) {
     stack_item& item = stack_.emplace_back();  // made in place, as are scalars: they are many
@@ -287,7 +282,7 @@ class machine {
     for (const value given : labels) {
       if (!val_is_string(label)) label = given;
     }
-    const value result = as_stored(f(cells[0], cells[1]));
+    const value result = val_stored(f(cells[0], cells[1]));
     stack_item right = take_top(), left = take_top();
     for (stack_item* operand : {&left, &right}) {
       if (operand->is == item_kind::scalar) --scalars_;
