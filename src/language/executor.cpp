@@ -168,7 +168,7 @@ class machine {
 
   void operator()(op::assign_right) {
     if (assigned_in_place(0, 1)) return;
-    const stack_item target = let_pop_name();
+    const std::string_view target = let_pop_name();
     assign(GETARR(), target);
   }
 
@@ -355,18 +355,16 @@ class machine {
     return std::move(top.array);
   }
 
-  stack_item pop_name_item() {
-    stack_item top = pop();
+  std::string_view pop_name_of_any_length() {
+    const stack_item top = pop();
     if (top.is != item_kind::name) err_raise(error_code::invalid_assignment);
-    return top;
+    return top.name;
   }
 
-  std::string_view pop_name_of_any_length() { return pop_name_item().name; }
-
-  stack_item let_pop_name() {
-    stack_item top = pop_name_item();
-    let_check_name_length(top.name);
-    return top;
+  std::string_view let_pop_name() {
+    const std::string_view name = pop_name_of_any_length();
+    let_check_name_length(name);
+    return name;
   }
 
   // Pops a call's arguments, the last first, and returns them in the order written.
@@ -385,8 +383,8 @@ class machine {
     return arguments;
   }
 
-  void assign(array_ptr source, const stack_item& target) {
-    dat_store_array(*source, target.name);
+  void assign(array_ptr source, std::string_view target) {
+    dat_store_array(*source, target);
     stack_.push_back({item_kind::assigned_array, std::move(source)});
   }
 
