@@ -64,11 +64,6 @@ element_type fresh_real_type() {
   return val_settings.double_precision ? element_type::real8 : element_type::real;
 }
 
-// A cell as a new real column keeps it.
-value as_stored(value x) {
-  return fresh_real_type() == element_type::real ? value(static_cast<float>(x)) : x;
-}
-
 // The array of a "$" name that a scalar can be written into, which naming a new array after it
 // would not distinguish: one of a single cell in a private column of the same type, spelled the
 // same, that no loop uses, no operand holds and that is not the names array. Naming would make the
@@ -145,7 +140,7 @@ class machine {
       settle();
       return push(arr_scalar(literal.cell));
     }
-    push_scalar(as_stored(literal.cell), val_missing_value);
+    push_scalar(val_stored(literal.cell), val_missing_value);
   }
   void operator()(const op::name& name) {
     stack_item& item = stack_.emplace_back();  // made in place, as are scalars: they are many
@@ -173,7 +168,7 @@ class machine {
 
   void operator()(op::assign_right) {
     if (assigned_in_place(0, 1)) return;
-    const stack_item target = let_pop_name();
+    const std::string_view target = let_pop_name();
     assign(GETARR(), target);
   }
 
@@ -287,7 +282,7 @@ class machine {
     for (const value given : labels) {
       if (!val_is_string(label)) label = given;
     }
-    const value result = as_stored(f(cells[0], cells[1]));
+    const value result = val_stored(f(cells[0], cells[1]));
     stack_item right = take_top(), left = take_top();
     for (stack_item* operand : {&left, &right}) {
       if (operand->is == item_kind::scalar) --scalars_;
@@ -360,18 +355,16 @@ class machine {
     return std::move(top.array);
   }
 
-  stack_item pop_name_item() {
-    stack_item top = pop();
+  std::string_view pop_name_of_any_length() {
+    const stack_item top = pop();
     if (top.is != item_kind::name) err_raise(error_code::invalid_assignment);
-    return top;
+    return top.name;
   }
 
-  std::string_view pop_name_of_any_length() { return pop_name_item().name; }
-
-  stack_item let_pop_name() {
-    stack_item top = pop_name_item();
-    let_check_name_length(top.name);
-    return top;
+  std::string_view let_pop_name() {
+    const std::string_view name = pop_name_of_any_length();
+    let_check_name_length(name);
+    return name;
   }
 
   // Pops a call's arguments, the last first, and returns them in the order written.
@@ -390,8 +383,8 @@ class machine {
     return arguments;
   }
 
-  void assign(array_ptr source, const stack_item& target) {
-    dat_store_array(*source, target.name);
+  void assign(array_ptr source, std::string_view target) {
+    dat_store_array(*source, target);
     stack_.push_back({item_kind::assigned_array, std::move(source)});
   }
 
