@@ -78,11 +78,11 @@ TEST_P(Cox, PValuesAgreeWithRFarOut) {
   if (!GetParam()) return;  // R's figures are for times held to a double's digits
   // The data of tests/data/command_pvalues.R, which gives the figures: 3000 rows of exponential
   // times, x1 in column 1, the time in 2, the status in 3 and x2 in 4.
-  const auto u = [](double i) { return (std::fmod(i * i * 7 + i * 131, 10007) + 0.5) / 10007; };
   grid rows;
   for (int i = 1; i <= 3000; ++i) {
     const double x1 = (i % 7) / 3.0, x2 = (i * 13 % 17) / 4.0;
-    rows.push_back({x1, -std::log(u(i)) / std::exp(0.6 * x1 + 0.02 * x2), i % 6 ? 1.0 : 0.0, x2});
+    rows.push_back({x1, -std::log(command_pvalues_u(i)) / std::exp(0.6 * x1 + 0.02 * x2),
+                    i % 6 ? 1.0 : 0.0, x2});
   }
   set("$d", rows);
   const auto r = read_figures("tests/data/command_pvalues.txt");

@@ -61,11 +61,10 @@ TEST_P(Regress, FitsAPolynomialOfHighDegree) {
 TEST_P(Regress, PValuesAgreeWithRAtManyDegreesOfFreedom) {
   if (!GetParam()) return;  // 30000 rows need double cells to keep their sums
   // The data of tests/data/command_pvalues.R, which gives the figures.
-  const auto u = [](double i) { return (std::fmod(i * i * 7 + i * 131, 10007) + 0.5) / 10007; };
   grid rows;
   for (int i = 1; i <= 30000; ++i) {
     const double x1 = i % 97, x2 = (i * 37 % 101) / 10.0;
-    rows.push_back({2 + 0.00017 * x1 + 0.01 * x2 + u(i), x1, x2});
+    rows.push_back({2 + 0.00017 * x1 + 0.01 * x2 + command_pvalues_u(i), x1, x2});
   }
   set("$d", rows);
   const auto r = read_figures("tests/data/command_pvalues.txt");

@@ -34,11 +34,10 @@ TEST_F(Tabulate, AgreesWithR) {
 TEST_F(Tabulate, ChiSquareAgreesWithRAtManyDegreesOfFreedom) {
   use_double_precision();
   // The data of tests/data/command_pvalues.R, which gives the figures: a 41 x 30 table.
-  const auto u = [](double i) { return (std::fmod(i * i * 7 + i * 131, 10007) + 0.5) / 10007; };
   grid rows;
   for (int i = 1; i <= 30000; ++i) {
     const int a = i % 41;
-    const double b = std::floor(u(i * 11.0 + 3) * 30);
+    const double b = std::floor(command_pvalues_u(i * 11.0 + 3) * 30);
     rows.push_back({static_cast<double>(a), a == 5 && b < 3 ? 29 : b});
   }
   set("$x", rows);

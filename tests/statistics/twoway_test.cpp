@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstdio>
 
 #include "support/engine_test.h"
@@ -26,11 +25,10 @@ TEST_F(Anova, AgreesWithR) {
 TEST_F(Anova, PValuesAgreeWithRAtManyDegreesOfFreedom) {
   use_double_precision();
   // The data of tests/data/command_pvalues.R, which gives the figures: three groups of 5000.
-  const auto u = [](double i) { return (std::fmod(i * i * 7 + i * 131, 10007) + 0.5) / 10007; };
   grid rows;
   for (int j = 1; j <= 5000; ++j) {
     rows.emplace_back();
-    for (int k = 1; k <= 3; ++k) rows.back().push_back(0.012 * k + u(3 * j + k));
+    for (int k = 1; k <= 3; ++k) rows.back().push_back(0.012 * k + command_pvalues_u(3 * j + k));
   }
   set("$x", rows);
   const auto r = read_figures("tests/data/command_pvalues.txt");

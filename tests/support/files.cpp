@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,8 @@ double figure_of(const std::map<std::string, double>& figures, const std::string
   EXPECT_NE(found, figures.end()) << "no figure " << name;
   return found == figures.end() ? 0 : found->second;
 }
+
+double command_pvalues_u(double i) { return (std::fmod(i * i * 7 + i * 131, 10007) + 0.5) / 10007; }
 
 std::string built_path(std::string_view relative) {
   return PROJECT_BINARY_DIR "/" + std::string(relative);

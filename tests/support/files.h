@@ -20,6 +20,10 @@ std::string source_path(std::string_view relative);
 std::map<std::string, double> read_figures(std::string_view relative);
 double figure_of(const std::map<std::string, double>& figures, const std::string& name);
 
+// The u(i) of tests/data/command_pvalues.R, uniform on (0, 1), from which the tests make the data
+// of the figures that script writes.
+double command_pvalues_u(double i);
+
 // The full path of something that the build made: built_path("bin/nurel").
 std::string built_path(std::string_view relative);
 
