@@ -32,3 +32,13 @@ x <- 0.5 + 10 * p
 tenth <- p[seq(1, n, 10)]
 show("studentized_range", best(function() ptukey(x, 5, 10), 1, 1),
      10 * best(function() suppressWarnings(qtukey(tenth, 5, 10)), 1, 1))
+for (df in c(100, 1000)) {
+  x <- qchisq(p, df, lower.tail = FALSE)
+  show(paste0("chi_square_", df), best(function() pchisq(x, df, lower.tail = FALSE)),
+       best(function() qchisq(p, df, lower.tail = FALSE)))
+}
+for (mean in c(100, 1000)) {
+  x <- qpois(p, mean, lower.tail = FALSE)
+  show(paste0("poisson_", mean), best(function() ppois(x, mean, lower.tail = FALSE)),
+       best(function() qpois(p, mean, lower.tail = FALSE)))
+}

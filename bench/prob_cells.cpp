@@ -24,6 +24,10 @@ constexpr distribution distributions[] = {
     {"poisson", "type=4, mean=10", "prob($p, type=4, mean=10, inverse=1)"},
     {"binomial", "type=5, n=100, prob=0.3", "modula(100 * $p)"},
     {"studentized_range", "type=6, df=10, nsam=5", "0.5 + 10 * $p"},
+    {"chi_square_100", "type=2, df1=100", "prob($p, type=2, df1=100, inverse=1)"},
+    {"chi_square_1000", "type=2, df1=1000", "prob($p, type=2, df1=1000, inverse=1)"},
+    {"poisson_100", "type=4, mean=100", "prob($p, type=4, mean=100, inverse=1)"},
+    {"poisson_1000", "type=4, mean=1000", "prob($p, type=4, mean=1000, inverse=1)"},
 };
 
 void time_line(benchmark::State& state, const std::string& set_up, const std::string& line) {
