@@ -4,6 +4,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "numeric/polynomial.h"
@@ -68,9 +69,17 @@ double log_gamma(double x) {
 
 // k log(k / m) + m - k, the deviance term of Loader's method, for k, m > 0. Near k = m, with
 // v = (k - m) / (k + m), it is (k - m) v + 2k (v^3 / 3 + v^5 / 5 + ...), which keeps its digits.
+// Farther out k log(k / m) is up to ten times the result, so that its rounding would count tenfold:
+// log(k / m) is log1p(t) with t = (k - m) / m, t's rounding error is carried into it to first
+// order, and the rounding of k times it is added back (both found by fused multiply-adds).
 double deviance_term(double k, double m) {
   constexpr double series_within = 0.1;
-  if (!(std::abs(k - m) < series_within * (k + m))) return k * std::log(k / m) + m - k;
+  if (!(std::abs(k - m) < series_within * (k + m))) {
+    const double d = k - m, t = d / m, t_error = std::fma(-t, m, d) / m;
+    const double log_ratio = std::log1p(t) + t_error / (1 + t);
+    const double product = k * log_ratio;
+    return (product - d) + std::fma(k, log_ratio, -product);
+  }
   const double v = (k - m) / (k + m), v2 = v * v;
   double sum = (k - m) * v, term = 2 * k * v;
   for (int j = 1; j < max_terms; ++j) {
@@ -130,29 +139,410 @@ double gamma_upper_fraction(double a, double x, double factor) {
   return a * factor * fraction;
 }
 
-// Temme's uniform asymptotic expansion, for a shape so large that the series would take too many
-// terms: with lambda = x / a and eta = sign(lambda - 1) sqrt(2 (lambda - 1 - log lambda)),
-// Q(a, x) = erfc(eta sqrt(a / 2)) / 2 + exp(-a eta^2 / 2) / sqrt(2 pi a) (C0(eta) + O(1 / a)),
-// C0(eta) = 1 / (lambda - 1) - 1 / eta, which is -1/3 + eta / 12 - 2 eta^2 / 135 near eta = 0.
-tails gamma_tails_asymptotic(double a, double x) {
-  constexpr double near_centre = 1e-3;
-  const double lambda = x / a, w = deviance_term(a, x) / a;  // lambda - 1 - log lambda
-  const double eta = std::copysign(std::sqrt(2 * w), lambda - 1);
-  const double c0 = std::abs(eta) < near_centre ? polynomial(eta, {-1.0 / 3, 1.0 / 12, -2.0 / 135})
-                                                : 1 / (lambda - 1) - 1 / eta;
-  const double correction = std::exp(-a * w) / std::sqrt(two_pi * a) * c0;
-  const double main = std::erfc(std::abs(eta) * std::sqrt(a / 2)) / 2;
-  const double factor = gamma_density_factor(a, x);
+// Temme's uniform asymptotic expansion. With lambda = x / a, mu = lambda - 1 and eta = sign(mu)
+// sqrt(2 (mu - log lambda)), so that a eta^2 / 2 is the deviance term D(a, x),
+//   Q(a, x) = erfc(eta sqrt(a / 2)) / 2 + R,   P(a, x) = erfc(-eta sqrt(a / 2)) / 2 - R,
+//   R = exp(-a eta^2 / 2) / sqrt(2 pi a) (C0(eta) + C1(eta) / a + C2(eta) / a^2 + ...),
+// with C0 = 1 / mu - 1 / eta and C(k) = C(k - 1)' / eta + (-1)^k g(k) / mu, g(k) being the
+// coefficients of Stirling's series gamma(a) = sqrt(2 pi / a) (a / e)^a (1 + 1 / (12 a) + 1 /
+// (288 a^2) - 139 / (51840 a^3) - ...). Each C(k) is analytic at eta = 0, where the closed forms
+// cancel; so they are taken as power series in eta, found from the recurrence in exact rational
+// arithmetic (tools/temme-coefficients). Ten terms in 1/a, C(k) to eta^(29 - 2k), leave less
+// than 3e-16 relative in the smaller tail for a >= 20 and |eta| <= 1.05 (lambda from 0.28 to 2.45),
+// against 40-digit values; more of eta would be needed beyond.
+constexpr std::size_t temme_terms = 10, temme_powers = 30;
+constexpr std::array<std::array<double, temme_terms>, temme_powers> temme_coefficients{{
+    // eta^0
+    -3.33333333333333333333e-1,
+    -1.85185185185185185185e-3,
+    4.13359788359788359788e-3,
+    6.49434156378600823045e-4,
+    -8.61888290916711698605e-4,
+    -3.36798553366358150309e-4,
+    5.31307936463992223166e-4,
+    3.44367606892377671254e-4,
+    -6.52623918595309418922e-4,
+    -5.96761290192746250124e-4,
+    // eta^1
+    8.33333333333333333333e-2,
+    -3.47222222222222222222e-3,
+    -2.68132716049382716049e-3,
+    2.29472093621399176955e-4,
+    7.84039221720066627474e-4,
+    -6.97281375836585777429e-5,
+    -5.92166437353693882865e-4,
+    5.17179090826059219337e-5,
+    8.39498720672087279993e-4,
+    -7.20489541602001055909e-5,
+    // eta^2
+    -1.48148148148148148148e-2,
+    2.64550264550264550265e-3,
+    7.71604938271604938272e-4,
+    -4.69189494395255712128e-4,
+    -2.99072480303190179733e-4,
+    2.77275324495939207873e-4,
+    2.70878209671804482771e-4,
+    -3.34931610811422363117e-4,
+    -4.38297098541721005061e-4,
+    6.78230883766732836162e-4,
+    // eta^3
+    1.15740740740740740741e-3,
+    -9.90226337448559670782e-4,
+    2.00938786008230452675e-6,
+    2.67720632062838852962e-4,
+    -1.46384525788434181781e-6,
+    -1.99325705161888477003e-4,
+    7.90235323266032787212e-7,
+    2.81269515476323702274e-4,
+    -6.96909145842055197137e-7,
+    -6.40147526026275845100e-4,
+    // eta^4
+    3.52733686067019400353e-4,
+    2.05761316872427983539e-4,
+    -1.07366532263651605215e-4,
+    -7.56180167188397641073e-5,
+    6.64149821546512218666e-5,
+    6.79778047793720783882e-5,
+    -8.15396936756196875093e-5,
+    -1.09765822446847310235e-4,
+    1.66448466420675478374e-4,
+    2.77501076343287044992e-4,
+    // eta^5
+    -1.78755144032921810700e-4,
+    -4.01877572016460905350e-7,
+    5.29234488291201254164e-5,
+    -2.39650511386729665193e-7,
+    -3.96836504717943466443e-5,
+    1.41906292064396701483e-7,
+    5.61168275310624965004e-5,
+    -1.27410090954844853795e-7,
+    -1.27835176797692185853e-4,
+    1.81970083804651510462e-7,
+    // eta^6
+    3.91926317852243778170e-5,
+    -1.80985503344899778370e-5,
+    -1.27606351886187277134e-5,
+    1.10826541153473023615e-5,
+    1.13757269706784190981e-5,
+    -1.35940481897686932785e-5,
+    -1.83291165828433755673e-5,
+    2.77444515115636441571e-5,
+    4.62995326369130429061e-5,
+    -8.47950711706850318240e-5,
+    // eta^7
+    -2.18544851067999216147e-6,
+    7.64916091608111008464e-6,
+    3.42357873409613807419e-8,
+    -5.67495282699159656750e-6,
+    2.50749722623753280165e-10,
+    8.01847025633420153972e-6,
+    -3.07961345060330478256e-9,
+    -1.82634888057113326614e-5,
+    4.55790986792270771163e-9,
+    6.10519208250153101765e-5,
+    // eta^8
+    -1.85406221071515996070e-6,
+    -1.61209008945634460038e-6,
+    1.37219573090629332056e-6,
+    1.42309007324358839146e-6,
+    -1.69541495365583060147e-6,
+    -2.29148117650809517038e-6,
+    3.46515536880360908674e-6,
+    5.78769494973505239894e-6,
+    -1.05952711258051954718e-5,
+    -2.10739201834048624083e-5,
+    // eta^9
+    8.29671134095308600502e-7,
+    4.64712780280743434226e-9,
+    -6.29899213838005502291e-7,
+    -2.78610802915281422406e-11,
+    8.90750753220530968883e-7,
+    -3.25247355129845395166e-10,
+    -2.02913273960586037270e-6,
+    4.93875893393627039982e-10,
+    6.78334290486516662273e-6,
+    -8.85858901412559938922e-10,
+    // eta^10
+    -1.76659527368260793044e-7,
+    1.37863344691572095931e-7,
+    1.42806142060642417916e-7,
+    -1.69584040919302772899e-7,
+    -2.29293483400080487057e-7,
+    3.46528464910852649559e-7,
+    5.78879286314900370890e-7,
+    -1.05953670140260427338e-6,
+    -2.10754766662588042470e-6,
+    4.52845359538053771109e-6,
+    // eta^11
+    6.70785354340149858037e-9,
+    -5.75254560351770496402e-8,
+    -2.04770984219908660149e-10,
+    8.09946490538808236335e-8,
+    2.95679413754404904697e-11,
+    -1.84471871911713432765e-7,
+    2.33863067382665698933e-13,
+    6.16671437611040747859e-7,
+    -1.72137314328171449993e-11,
+    -2.84278150225044079380e-6,
+    // eta^12
+    1.02618097842403080426e-8,
+    1.19516285997781473243e-8,
+    -1.40925299108675210533e-8,
+    -1.91111684859736540607e-8,
+    2.88658297427087836297e-8,
+    4.82409670378941807564e-8,
+    -8.82860074633048352505e-8,
+    -1.75629733590604619379e-7,
+    3.77358774161109793380e-7,
+    0,
+    // eta^13
+    -4.38203601845335318655e-9,
+    -1.75432417197476476238e-11,
+    6.22897408492202203356e-9,
+    2.39286204398081179686e-12,
+    -1.41897394378032193895e-8,
+    -1.79894667217435153026e-14,
+    4.74359588804081278032e-8,
+    -1.29744732870154387070e-12,
+    -2.18675067001228665578e-7,
+    0,
+    // eta^14
+    9.14769958223679023418e-10,
+    -1.00915437106004126275e-9,
+    -1.36704883966171134993e-9,
+    2.06201318154887984370e-9,
+    3.44635804994648970660e-9,
+    -6.30619450001352343518e-9,
+    -1.25454150207103824457e-8,
+    2.69542360628896598369e-8,
+    0,
+    0,
+    // eta^15
+    -2.55141939949462497669e-11,
+    4.16279299184258263623e-10,
+    9.42835615901467819548e-13,
+    -9.46049666185513217375e-10,
+    -2.30245171745280671320e-13,
+    3.16241762877456793774e-9,
+    8.64964885801029247135e-14,
+    -1.45783529087312709769e-8,
+    0,
+    0,
+    // eta^16
+    -5.83077213255042506746e-11,
+    -8.56390702649298063807e-11,
+    1.28722524000893180595e-10,
+    2.15410497757749078380e-10,
+    -3.94092330280464052751e-10,
+    -7.84092425369742929001e-10,
+    1.68460589792640627084e-9,
+    0,
+    0,
+    0,
+    // eta^17
+    2.43619480206674162437e-11,
+    6.06721510160475861513e-14,
+    -5.56459561343633211465e-11,
+    -1.38882333681390304603e-14,
+    1.86023389685045019134e-10,
+    5.19267916525404072378e-15,
+    -8.57549282357759472856e-10,
+    0,
+    0,
+    0,
+    // eta^18
+    -5.02766928011417558909e-12,
+    7.16249896481148539008e-12,
+    1.19759355463669810036e-11,
+    -2.18947616819639394064e-11,
+    -4.35632300505661804381e-11,
+    9.35894424230678358460e-11,
+    0,
+    0,
+    0,
+    0,
+    // eta^19
+    1.10043920319561347708e-13,
+    -2.93318664377143711741e-12,
+    -4.16897822518386350404e-15,
+    9.79099895117168512568e-12,
+    1.27860010162962312661e-15,
+    -4.51342621616327823101e-11,
+    0,
+    0,
+    0,
+    0,
+    // eta^20
+    3.37176326240098537883e-13,
+    5.99669636568368872330e-13,
+    -1.09406404278845944099e-12,
+    -2.17821918801809621154e-12,
+    4.67927502665791946200e-12,
+    0,
+    0,
+    0,
+    0,
+    0,
+    // eta^21
+    -1.39238872241816206592e-13,
+    -2.16717865273233141017e-16,
+    4.66223994639013574633e-13,
+    6.20881957340790142582e-17,
+    -2.14924647061348285411e-12,
+    0,
+    0,
+    0,
+    0,
+    0,
+    // eta^22
+    2.85348938070474432040e-14,
+    -4.97833997236926164053e-14,
+    -9.90510576390690597844e-14,
+    2.12697836327973697697e-13,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    // eta^23
+    -5.13911183424257261899e-16,
+    2.02916288237134247737e-14,
+    1.89318767683735145057e-17,
+    -9.34468879151743333127e-14,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    // eta^24
+    -1.97522882943494428354e-15,
+    -4.13125571381061004935e-15,
+    8.85922187259112726176e-15,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    // eta^25
+    8.09952115670456133407e-16,
+    8.28651623988309644380e-19,
+    -3.73782039804640545307e-15,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    // eta^26
+    -1.65225312163981618192e-16,
+    3.41003088693333279336e-16,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    // eta^27
+    2.53054300974788842327e-18,
+    -1.38541953028939715357e-16,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    // eta^28
+    1.16869397385595765888e-17,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    // eta^29
+    -4.77003704982048475822e-18,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+}};
+
+// sum over k of C(k)(eta) / a^k, as a polynomial in eta whose coefficients are polynomials in 1/a.
+// Terms are dropped as far as they fall below 1e-17 of the sum: the powers of eta by |eta|, the
+// powers of 1/a by a (sums of the absolute values of the coefficients left out, at |eta| = 1.05).
+double temme_sum(double a, double eta) {
+  constexpr std::array<std::pair<double, std::size_t>, 7> powers_within{
+      {{0.125, 11}, {0.25, 15}, {0.375, 17}, {0.5, 19}, {0.625, 22}, {0.75, 24}, {0.875, 27}}};
+  constexpr std::array<std::pair<double, std::size_t>, 8> terms_from{
+      {{1e8, 2}, {1e5, 3}, {1e4, 4}, {1e3, 5}, {500, 6}, {200, 7}, {100, 8}, {50, 9}}};
+  std::size_t powers = temme_powers, terms = temme_terms;
+  for (const auto& [bound, n] : powers_within) {
+    if (std::abs(eta) <= bound) {
+      powers = n;
+      break;
+    }
+  }
+  for (const auto& [bound, n] : terms_from) {
+    if (a >= bound) {
+      terms = n;
+      break;
+    }
+  }
+  const double inverse = 1 / a;
+  double sum = 0;
+  for (std::size_t n = powers; n-- > 0;) {
+    const std::array<double, temme_terms>& d = temme_coefficients[n];
+    double c = 0;
+    for (std::size_t k = terms; k-- > 0;) c = c * inverse + d[k];
+    sum = sum * eta + c;
+  }
+  return sum;
+}
+
+// The expansion above where it holds to a double, |eta| <= 1.05; beyond, for a shape so large that
+// the series would take too many terms, its first term with the closed form of C0. D is the
+// deviance term D(a, x).
+tails gamma_tails_asymptotic(double a, double x, double deviance) {
+  constexpr double series_within = 1.05;
+  const double lambda = x / a, eta = std::copysign(std::sqrt(2 * deviance / a), lambda - 1);
+  const double sum =
+      std::abs(eta) <= series_within ? temme_sum(a, eta) : 1 / (lambda - 1) - 1 / eta;
+  const double density = std::exp(-deviance) / std::sqrt(two_pi * a);
+  const double correction = density * sum, main = std::erfc(std::sqrt(deviance)) / 2;
+  const double factor = density * std::exp(-stirling_error(a));
   return eta >= 0 ? from_upper(main + correction, factor) : from_lower(main - correction, factor);
 }
 
-// P(a, x) and Q(a, x), the regularised incomplete gamma function, for a > 0. The series converges
-// fast below the mean a, the fraction above it; within about one of the mean either serves.
+// P(a, x) and Q(a, x), the regularised incomplete gamma function, for a > 0. From a shape of 20
+// near the mean, and from 1e10 everywhere, the uniform expansion; else the series below the mean
+// and the fraction above it, which converge fast there (within about one of the mean either
+// serves).
 tails gamma_tails(double a, double x) {
-  constexpr double asymptotic_from = 1e10, half = 0.5;
+  constexpr double uniform_from = 20, asymptotic_from = 1e10, half = 0.5;
+  constexpr double uniform_lowest = 0.3, uniform_highest = 2.4;  // x / a where |eta| <= 1
   if (!(x > 0)) return {0, 1};
   if (std::isinf(x)) return {1, 0};
-  if (a > asymptotic_from) return gamma_tails_asymptotic(a, x);
+  if (a > asymptotic_from ||
+      (a >= uniform_from && x >= uniform_lowest * a && x <= uniform_highest * a)) {
+    return gamma_tails_asymptotic(a, x, deviance_term(a, x));
+  }
   const double factor = gamma_density_factor(a, x);
   if (x < a || x < 1) {
     const double lower = gamma_lower_series(a, x, factor);
@@ -329,15 +719,16 @@ double t_quantile_estimate(double p, double n) {
 }
 
 // Wilson and Hilferty's cube root, a first estimate of the chi-square whose upper tail is p; near
-// 0, where it fails, the leading term of the lower tail, x^(df / 2) / (2^(df / 2) gamma(df / 2 +
-// 1)).
+// 0, where it fails, the root of the leading term of the lower tail, x^(df / 2) / (2^(df / 2)
+// gamma(df / 2 + 1)). That term is above the lower tail everywhere, so its root is below the
+// quantile: the larger of the two estimates is the closer.
 double chi2_quantile_estimate(double p, double df) {
   const double v = 2 / (9 * df), z = -normal_quantile_estimate(p);
   const double x = df * std::pow(1 - v + z * std::sqrt(v), 3);
   if (x > 0 && p < 0.5) return x;
   const double a = df / 2;
   const double small = 2 * std::exp((std::log1p(-p) + log_gamma(a + 1)) / a);
-  return x > 0 ? std::min(x, small) : small;
+  return x > 0 ? std::max(x, small) : small;
 }
 
 // What Halley's method needs of a distribution at x: its density, and the slope of the density's
@@ -369,8 +760,9 @@ std::optional<double> halley_quantile(auto tails_at, auto density, double p, boo
     const double divisor = 1 - g * (f.log_slope - slope) / (2 * slope);
     const double step = g / slope / (divisor > least_divisor ? divisor : 1);
     const double next = x - step;
-    if (!std::isfinite(next) || !(next > lo && next < hi)) return std::nullopt;
+    if (!std::isfinite(next)) return std::nullopt;
     if (std::abs(step) <= still * std::abs(x)) return next;
+    if (!(next > lo && next < hi)) return std::nullopt;
     x = next;
   }
   return std::nullopt;
@@ -563,48 +955,95 @@ value prb_f_quantile(double p, int df1, int df2) {
   return df1 >= 1 && df2 >= 1 && val_is_number(p) ? f_quantile(p, df1, df2) : val_missing_value;
 }
 
-// The smallest whole k >= 0 with P(X > k) <= p: a bracket about the Cornish-Fisher estimate
-// mean + z sqrt(mean) + (z^2 - 1) / 6, z the normal point of upper tail p, widens by doubling steps
-// from 1, and bisection on whole numbers closes it. The estimate is mostly within one of k, so
-// that two or three tails settle it. Near p = 1 the test is made on the other tail, P(X <= k) >=
-// 1 - p, so that it keeps its digits.
+// The smallest whole k >= 0 with P(X > k) <= p. The test is made on the smaller tail: P(X > k) <=
+// p, or near p = 1 P(X <= k) >= 1 - p, so that it keeps its digits; either way it fails below k and
+// holds from k on. The start is the Cornish-Fisher estimate of the count, whose cumulants are all
+// the mean m: m + z sqrt(m) + (z^2 - 1) / 6 + (z - z^3) / (72 sqrt(m)), z the normal point of upper
+// tail p, the last term only where z^2 < m. About it a bracket widens by doubling steps, and
+// bisection on whole numbers closes it to a few counts; then the neighbours follow from one tail by
+// adding the terms P(X = k), each the last times k / m or m / k: P(X > k - 1) = P(X > k) + P(X = k)
+// walking down from where the test holds, P(X <= k + 1) = P(X <= k) + P(X = k + 1) walking up from
+// where it fails. As only positive terms are added, no digits are lost; and the start is mostly
+// within a count or two of k, so that one tail settles it.
 value prb_poisson_quantile(double p, double mean) {
-  constexpr double half = 0.5;
+  constexpr double half = 0.5, walk = 16;
   if (!val_is_number(p) || !val_is_number(mean) || !(mean > 0) || !(p > 0 && p <= 1)) {
     return val_missing_value;
   }
   if (p == 1) return 0;
-  const auto enough = [=](double k) {
-    const tails t = gamma_tails(k + 1, mean);
-    return p <= half ? t.lower <= p : t.upper >= 1 - p;
+  const bool upper = p <= half;
+  const double target = upper ? p : 1 - p;
+  // The tail tested at k, and P(X = k + 1), the factor of P(k + 1, m).
+  struct point {
+    double k, tail, next_term;
   };
-  const double spread = 1, z = -normal_quantile_estimate(p);
-  const double start = std::max(0.0, std::floor(mean + z * std::sqrt(mean) + (z * z - 1) / 6));
-  double lo = -1, hi = start;  // enough(lo) fails, as P(X > -1) = 1 > p; enough(hi) holds
-  if (enough(start)) {
-    for (double step = spread; hi > 0; step *= 2) {
-      const double below = std::max(-1.0, hi - step);
-      if (below < 0 || !enough(below)) {
-        lo = below;
-        break;
+  const auto at = [&](double k) -> point {
+    if (k < 0) return {k, upper ? 1.0 : 0.0, std::exp(-mean)};
+    const tails t = gamma_tails(k + 1, mean);
+    return {k, upper ? t.lower : t.upper, t.factor};
+  };
+  const auto holds = [&](const point& q) { return upper ? q.tail <= target : q.tail >= target; };
+  // From q, where the test holds (upper) or fails (lower), at most `walk` counts towards `stop`,
+  // where it is known to go the other way: the answer, once passed.
+  const auto walk_from = [&](const point& q, double stop) -> std::optional<double> {
+    double k = q.k, tail = q.tail;
+    if (upper) {
+      double term = q.next_term * (k + 1) / mean;   // P(X = k)
+      if (!(term >= DBL_MIN)) return std::nullopt;  // it would stay 0 or lose its digits
+      for (double n = 0; n < walk; ++n) {
+        if (k - 1 <= stop) return k;
+        tail += term;
+        if (!(tail <= target)) return k;
+        term *= k / mean;
+        k -= 1;
       }
-      hi = below;
+    } else {
+      for (double term = q.next_term, n = 0; n < walk; ++n) {  // P(X = k + 1)
+        if (k + 1 >= stop) return stop;
+        tail += term;
+        k += 1;
+        if (tail >= target) return k;
+        term *= mean / (k + 1);
+      }
+    }
+    return std::nullopt;
+  };
+  const double z = -normal_quantile_estimate(p), root = std::sqrt(mean);
+  // The expansion is in z / sqrt(m): its last term only where that is below 1.
+  const double estimate =
+      mean + z * root + (z * z - 1) / 6 + (z * z < mean ? (z - z * z * z) / (72 * root) : 0);
+  // A count to the side from which the walk goes, so that the first tail mostly serves.
+  const double start = std::max(-1.0, std::floor(estimate + half + (upper ? 1 : -1)));
+  if (!val_is_number(start)) return val_missing_value;
+  const point first = at(start);
+  if (holds(first) == upper) {
+    if (const std::optional<double> k = walk_from(first, upper ? -1 : HUGE_VAL)) {
+      return val_number_or_missing(*k);
+    }
+  }
+  point lo = first, hi = first;  // the test fails at lo and holds at hi
+  if (holds(first)) {
+    for (double step = 1;; step *= 2) {
+      lo = at(std::max(-1.0, hi.k - step));
+      if (lo.k < 0 || !holds(lo)) break;
+      hi = lo;
     }
   } else {
-    lo = start;
-    for (double step = spread;; step *= 2) {
-      hi = lo + step;
-      if (!val_is_number(hi)) return val_missing_value;
-      if (enough(hi)) break;
+    for (double step = 1;; step *= 2) {
+      hi = at(lo.k + step);
+      if (!val_is_number(hi.k)) return val_missing_value;
+      if (holds(hi)) break;
       lo = hi;
     }
   }
-  while (hi - lo > 1) {
-    const double middle = std::floor((lo + hi) / 2);
-    if (middle == lo || middle == hi) break;
-    (enough(middle) ? hi : lo) = middle;
+  const auto walkable = [&] { return !upper || hi.next_term * (hi.k + 1) / mean >= DBL_MIN; };
+  while (hi.k - lo.k > walk || !walkable()) {
+    const double middle = std::floor((lo.k + hi.k) / 2);
+    if (middle == lo.k || middle == hi.k) break;  // counts beyond 2^53, one apart
+    const point q = at(middle);
+    (holds(q) ? hi : lo) = q;
   }
-  return val_number_or_missing(hi);
+  return val_number_or_missing(walk_from(upper ? hi : lo, upper ? lo.k : hi.k).value_or(hi.k));
 }
 
 }  // namespace durvomat

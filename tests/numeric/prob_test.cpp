@@ -110,8 +110,9 @@ struct r_figure {
 };
 using r_case = std::tuple<int, double, double, int>;  // type, a, b, inverse
 
-std::map<r_case, std::vector<r_figure>> r_figures() {
-  std::ifstream in(source_path("tests/data/prob_reference.txt"));
+std::map<r_case, std::vector<r_figure>> r_figures(
+    const std::string& file = "tests/data/prob_reference.txt") {
+  std::ifstream in(source_path(file));
   std::map<r_case, std::vector<r_figure>> cases;
   int type = 0, inverse = 0;
   double a = 0, b = 0, x = 0, expected = 0;
@@ -134,11 +135,12 @@ std::string qualifiers_of(const r_case& c) {
 }
 
 // Runs every case of the table whose x passes `use`, and gives the largest relative error of each
-// type and direction.
+// type and direction; each must be within `tolerance`.
 std::map<std::pair<int, int>, double> relative_errors(
-    const std::function<bool(const r_figure&)>& use) {
+    const std::function<bool(const r_figure&)>& use,
+    const std::string& file = "tests/data/prob_reference.txt", double tolerance = 1e-10) {
   std::map<std::pair<int, int>, double> largest;
-  for (const auto& [c, figures] : r_figures()) {
+  for (const auto& [c, figures] : r_figures(file)) {
     std::vector<r_figure> chosen;
     std::ranges::copy_if(figures, std::back_inserter(chosen), use);
     if (chosen.empty()) continue;
@@ -153,8 +155,8 @@ std::map<std::pair<int, int>, double> relative_errors(
       const double e = expected == 0 || expected == missing ? std::abs(got - expected)
                                                             : std::abs(got / expected - 1);
       if (!(e <= error)) error = e;
-      EXPECT_LE(e, 1e-10) << qualifiers_of(c) << " at " << chosen[i].x << ": " << got << " for R's "
-                          << expected;
+      EXPECT_LE(e, tolerance) << qualifiers_of(c) << " at " << chosen[i].x << ": " << got
+                              << " for R's " << expected;
       // A Poisson quantile is a whole number, and only R's own is right.
       if (std::get<0>(c) == 4 && std::get<3>(c) == 1) {
         EXPECT_EQ(got, expected) << qualifiers_of(c) << " at " << chosen[i].x;
@@ -174,6 +176,15 @@ void print_errors(const std::map<std::pair<int, int>, double>& errors) {
 TEST_F(Prob, EveryTailAndQuantileAgreesWithRToTheLastDigits) {
   use_double_precision();
   print_errors(relative_errors([](const r_figure&) { return true; }));
+}
+
+// tests/data/gamma_shapes_reference.R: chi-square of 40 to 32766 df and Poisson means of 10 to 1e7,
+// dense where the incomplete gamma function takes its expansion in large shapes and about its
+// bounds, tails from 1e-300 to 1 - 1e-15 both ways.
+TEST_F(Prob, LargeShapesOfTheGammaTailsAgreeWithRToAUnitOfTheTwelfthDigit) {
+  use_double_precision();
+  print_errors(relative_errors([](const r_figure&) { return true; },
+                               "tests/data/gamma_shapes_reference.txt", 1e-12));
 }
 
 // In 4-byte cells the figures are R's to a float's precision, where x itself is a float.
