@@ -484,9 +484,11 @@ constexpr std::array<std::array<double, temme_terms>, temme_powers> temme_coeffi
     0,
 }};
 
-// sum over k of C(k)(eta) / a^k, as a polynomial in eta whose coefficients are polynomials in 1/a.
-// Terms are dropped as far as they fall below 1e-17 of the sum: the powers of eta by |eta|, the
-// powers of 1/a by a (sums of the absolute values of the coefficients left out, at |eta| = 1.05).
+// sum over k of C(k)(eta) / a^k. The ten C(k)(eta) are formed side by side, each by Horner's rule
+// in eta^2 on its even and its odd powers, so that twenty sums go at once; then Horner's rule in
+// 1/a. Powers of eta are dropped as far as their terms fall below 1e-17 of the sum (sums of the
+// absolute values of the coefficients left out at the bound of |eta|), and so are powers of 1/a
+// (the same at |eta| = 1.05, by a).
 double temme_sum(double a, double eta) {
   constexpr std::array<std::pair<double, std::size_t>, 7> powers_within{
       {{0.125, 11}, {0.25, 15}, {0.375, 17}, {0.5, 19}, {0.625, 22}, {0.75, 24}, {0.875, 27}}};
@@ -505,14 +507,20 @@ double temme_sum(double a, double eta) {
       break;
     }
   }
+  powers += powers % 2;  // a whole number of pairs; the rows run to 30
+  const double square = eta * eta;
+  std::array<double, temme_terms> even{}, odd{};
+  for (std::size_t n = powers; n > 0; n -= 2) {
+    const std::array<double, temme_terms>&low = temme_coefficients[n - 2],
+                             &high = temme_coefficients[n - 1];
+    for (std::size_t k = 0; k < temme_terms; ++k) {
+      even[k] = even[k] * square + low[k];
+      odd[k] = odd[k] * square + high[k];
+    }
+  }
   const double inverse = 1 / a;
   double sum = 0;
-  for (std::size_t n = powers; n-- > 0;) {
-    const std::array<double, temme_terms>& d = temme_coefficients[n];
-    double c = 0;
-    for (std::size_t k = terms; k-- > 0;) c = c * inverse + d[k];
-    sum = sum * eta + c;
-  }
+  for (std::size_t k = terms; k-- > 0;) sum = sum * inverse + (even[k] + eta * odd[k]);
   return sum;
 }
 
@@ -530,13 +538,14 @@ tails gamma_tails_asymptotic(double a, double x, double deviance) {
   return eta >= 0 ? from_upper(main + correction, factor) : from_lower(main - correction, factor);
 }
 
-// P(a, x) and Q(a, x), the regularised incomplete gamma function, for a > 0. From a shape of 20
-// near the mean, and from 1e10 everywhere, the uniform expansion; else the series below the mean
+// P(a, x) and Q(a, x), the regularised incomplete gamma function, for a > 0. From a shape of 30
+// near the mean (where it takes fewer instructions than the series or the fraction), and from 1e10
+// everywhere, the uniform expansion; else the series below the mean
 // and the fraction above it, which converge fast there (within about one of the mean either
 // serves).
 tails gamma_tails(double a, double x) {
-  constexpr double uniform_from = 20, asymptotic_from = 1e10, half = 0.5;
-  constexpr double uniform_lowest = 0.3, uniform_highest = 2.4;  // x / a where |eta| <= 1
+  constexpr double uniform_from = 30, asymptotic_from = 1e10, half = 0.5;
+  constexpr double uniform_lowest = 0.3, uniform_highest = 2.4;  // |eta| <= 1.03
   if (!(x > 0)) return {0, 1};
   if (std::isinf(x)) return {1, 0};
   if (a > asymptotic_from ||

@@ -1,6 +1,6 @@
 # Writes gamma_shapes_reference.txt: R's chi-square and Poisson tails and quantiles at large shapes,
-# dense where the incomplete gamma function takes its uniform expansion (shape from 20, x / shape
-# from 0.28 to 2.45) and on both sides of where that begins and ends.
+# dense where the incomplete gamma function takes its uniform expansion (shape from 30, x / shape
+# from 0.3 to 2.4) and on both sides of where that begins and ends.
 #   Rscript gamma_shapes_reference.R > gamma_shapes_reference.txt
 # Each line: type a 0 inverse x expected, as in prob_reference.txt: type 2 with a = df, or 4 with
 # a = the mean; expected is the upper tail P(X > x), or with inverse the point whose upper tail is x.
@@ -9,8 +9,8 @@
 # ppois on the smaller tail.
 ps <- c(1e-300, 1e-250, 1e-150, 1e-100, 1e-60, 1e-30, 1e-15, 1e-8, 1e-4, 0.01, 0.05, 0.2, 0.4, 0.5,
         0.6, 0.8, 0.95, 0.99, 1 - 1e-4, 1 - 1e-8, 1 - 1e-12, 1 - 1e-15)
-ratios <- c(0.2, 0.27, 0.2799, 0.28, 0.2801, 0.3, 0.4, 0.5, 0.65, 0.8, 0.9, 0.97, 0.999, 1, 1.001,
-            1.03, 1.1, 1.25, 1.5, 1.8, 2.1, 2.3, 2.4, 2.4499, 2.45, 2.4501, 2.6, 3)
+ratios <- c(0.2, 0.27, 0.28, 0.2999, 0.3, 0.3001, 0.4, 0.5, 0.65, 0.8, 0.9, 0.97, 0.999, 1, 1.001,
+            1.03, 1.1, 1.25, 1.5, 1.8, 2.1, 2.3, 2.3999, 2.4, 2.4001, 2.45, 2.6, 3)
 line <- function(type, a, inverse, x, y) {
   keep <- is.finite(y) & (inverse == 1 | y >= 1e-300)
   if (any(keep)) cat(sprintf("%d %.17g 0 %d %.17g %.17g\n", type, a, inverse, x[keep], y[keep]), sep = "")
