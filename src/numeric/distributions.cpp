@@ -539,10 +539,10 @@ tails gamma_tails_asymptotic(double a, double x, double deviance) {
 }
 
 // P(a, x) and Q(a, x), the regularised incomplete gamma function, for a > 0. From a shape of 30
-// near the mean (where it takes fewer instructions than the series or the fraction), and from 1e10
-// everywhere, the uniform expansion; else the series below the mean
-// and the fraction above it, which converge fast there (within about one of the mean either
-// serves).
+// with x from 0.3 a to 2.4 a (where it takes fewer instructions than the series or the fraction,
+// whose terms grow as sqrt(a) there), and from 1e10 everywhere, the uniform expansion; else the
+// series below the mean and the fraction above it, which converge fast there (within about one of
+// the mean either serves).
 tails gamma_tails(double a, double x) {
   constexpr double uniform_from = 30, asymptotic_from = 1e10, half = 0.5;
   constexpr double uniform_lowest = 0.3, uniform_highest = 2.4;  // |eta| <= 1.03
@@ -968,12 +968,13 @@ value prb_f_quantile(double p, int df1, int df2) {
 // p, or near p = 1 P(X <= k) >= 1 - p, so that it keeps its digits; either way it fails below k and
 // holds from k on. The start is the Cornish-Fisher estimate of the count, whose cumulants are all
 // the mean m: m + z sqrt(m) + (z^2 - 1) / 6 + (z - z^3) / (72 sqrt(m)), z the normal point of upper
-// tail p, the last term only where z^2 < m. About it a bracket widens by doubling steps, and
-// bisection on whole numbers closes it to a few counts; then the neighbours follow from one tail by
-// adding the terms P(X = k), each the last times k / m or m / k: P(X > k - 1) = P(X > k) + P(X = k)
-// walking down from where the test holds, P(X <= k + 1) = P(X <= k) + P(X = k + 1) walking up from
-// where it fails. As only positive terms are added, no digits are lost; and the start is mostly
-// within a count or two of k, so that one tail settles it.
+// tail p, the last term only where z^2 < m, moved a count to the side from which the walk below
+// goes. From one tail the neighbours follow by adding the terms P(X = k), each the last times k / m
+// or m / (k + 1): P(X > k - 1) = P(X > k) + P(X = k) walking down from where the test holds,
+// P(X <= k + 1) = P(X <= k) + P(X = k + 1) walking up from where it fails. As only positive terms
+// are added, no digits are lost. The start is mostly within a count or two of k, so that its one
+// tail settles it; where it is not, a bracket about it widens by doubling steps and bisection on
+// whole numbers closes it to a few counts, from which the walk goes.
 value prb_poisson_quantile(double p, double mean) {
   constexpr double half = 0.5, walk = 16;
   if (!val_is_number(p) || !val_is_number(mean) || !(mean > 0) || !(p > 0 && p <= 1)) {
@@ -1021,7 +1022,6 @@ value prb_poisson_quantile(double p, double mean) {
   // The expansion is in z / sqrt(m): its last term only where that is below 1.
   const double estimate =
       mean + z * root + (z * z - 1) / 6 + (z * z < mean ? (z - z * z * z) / (72 * root) : 0);
-  // A count to the side from which the walk goes, so that the first tail mostly serves.
   const double start = std::max(-1.0, std::floor(estimate + half + (upper ? 1 : -1)));
   if (!val_is_number(start)) return val_missing_value;
   const point first = at(start);
