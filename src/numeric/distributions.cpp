@@ -730,7 +730,7 @@ double t_quantile_estimate(double p, double n) {
 // Wilson and Hilferty's cube root, a first estimate of the chi-square whose upper tail is p; near
 // 0, where it fails, the root of the leading term of the lower tail, x^(df / 2) / (2^(df / 2)
 // gamma(df / 2 + 1)). That term is above the lower tail everywhere, so its root is below the
-// quantile: the larger of the two estimates is the closer.
+// quantile: the larger of the two estimates is never farther from it than Wilson-Hilferty's.
 double chi2_quantile_estimate(double p, double df) {
   const double v = 2 / (9 * df), z = -normal_quantile_estimate(p);
   const double x = df * std::pow(1 - v + z * std::sqrt(v), 3);
@@ -752,8 +752,8 @@ struct density_at {
 // x -= (g / g') / (1 - g g'' / (2 g'^2)): its error cubes at each step, and far out in a tail,
 // where log T is nearly straight, it still steps well. Ends when T(x) is p but for a few units of
 // its last place, or after a step of less than a millionth of x, whose point is then exact but for
-// about the cube of that. Nothing when a step leaves the bracket that the points so far have set,
-// or after a few steps: the search then takes over.
+// about the cube of that. Nothing when a larger step leaves the bracket that the points so far
+// have set, or after a few steps: the search then takes over.
 std::optional<double> halley_quantile(auto tails_at, auto density, double p, bool lower, double x) {
   constexpr int most_steps = 8;
   constexpr double still = 1e-6, least_divisor = 0.5;
