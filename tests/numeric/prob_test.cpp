@@ -192,23 +192,26 @@ TEST_F(Prob, SinglePrecisionCellsHoldRsFiguresToTheirOwnDigits) {
   const auto representable = [](double v) {
     return static_cast<double>(static_cast<float>(v)) == v;
   };
-  for (const auto& [c, figures] : r_figures()) {
-    std::vector<r_figure> chosen;
-    for (const r_figure& f : figures) {
-      if (representable(f.x) && std::abs(f.expected) >= FLT_MIN && std::abs(f.expected) < 1e29) {
-        chosen.push_back(f);
+  for (const std::string file :
+       {"tests/data/prob_reference.txt", "tests/data/gamma_shapes_reference.txt"}) {
+    for (const auto& [c, figures] : r_figures(file)) {
+      std::vector<r_figure> chosen;
+      for (const r_figure& f : figures) {
+        if (representable(f.x) && std::abs(f.expected) >= FLT_MIN && std::abs(f.expected) < 1e29) {
+          chosen.push_back(f);
+        }
       }
-    }
-    // Qualifiers are floats too.
-    if (chosen.empty() || !representable(std::get<1>(c)) || !representable(std::get<2>(c)))
-      continue;
-    std::vector<double> xs;
-    for (const r_figure& f : chosen) xs.push_back(f.x);
-    set("$x", {xs});
-    const grid result = eval("prob($x, " + qualifiers_of(c) + ")");
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-      EXPECT_NEAR(result.at(0).at(i), chosen[i].expected, 1.2e-7 * std::abs(chosen[i].expected))
-          << qualifiers_of(c) << " at " << chosen[i].x;
+      // Qualifiers are floats too.
+      if (chosen.empty() || !representable(std::get<1>(c)) || !representable(std::get<2>(c)))
+        continue;
+      std::vector<double> xs;
+      for (const r_figure& f : chosen) xs.push_back(f.x);
+      set("$x", {xs});
+      const grid result = eval("prob($x, " + qualifiers_of(c) + ")");
+      for (std::size_t i = 0; i < chosen.size(); ++i) {
+        EXPECT_NEAR(result.at(0).at(i), chosen[i].expected, 1.2e-7 * std::abs(chosen[i].expected))
+            << qualifiers_of(c) << " at " << chosen[i].x;
+      }
     }
   }
   // R: pnorm(13.5, lower.tail = FALSE) is 7.8e-42, below the smallest float.
