@@ -32,3 +32,15 @@ x <- 0.5 + 10 * p
 tenth <- p[seq(1, n, 10)]
 show("studentized_range", best(function() ptukey(x, 5, 10), 1, 1),
      10 * best(function() suppressWarnings(qtukey(tenth, 5, 10)), 1, 1))
+# A tail and its quantile of the same parameters, the points being the quantiles of p.
+both <- function(name, tail, quantile, ...) {
+  x <- quantile(p, ..., lower.tail = FALSE)
+  show(name, best(function() tail(x, ..., lower.tail = FALSE)),
+       best(function() quantile(p, ..., lower.tail = FALSE)))
+}
+both("t_df100", pt, qt, 100)
+both("t_df30000", pt, qt, 30000)
+both("f_10_1000", pf, qf, 10, 1000)
+both("f_1000_1000", pf, qf, 1000, 1000)
+x <- floor(3000 + 200 * (p - 0.5))
+show("binomial_n10000", best(function() pbinom(x, 10000, 0.3, lower.tail = FALSE)))

@@ -24,6 +24,12 @@ constexpr distribution distributions[] = {
     {"poisson", "type=4, mean=10", "prob($p, type=4, mean=10, inverse=1)"},
     {"binomial", "type=5, n=100, prob=0.3", "modula(100 * $p)"},
     {"studentized_range", "type=6, df=10, nsam=5", "0.5 + 10 * $p"},
+    {"t_df100", "type=1, df1=100", "prob($p, type=1, df1=100, inverse=1)"},
+    {"t_df30000", "type=1, df1=30000", "prob($p, type=1, df1=30000, inverse=1)"},
+    {"f_10_1000", "type=3, df1=10, df2=1000", "prob($p, type=3, df1=10, df2=1000, inverse=1)"},
+    {"f_1000_1000", "type=3, df1=1000, df2=1000",
+     "prob($p, type=3, df1=1000, df2=1000, inverse=1)"},
+    {"binomial_n10000", "type=5, n=10000, prob=0.3", "modula(3000 + 200 * ($p - 0.5))"},
 };
 
 void time_line(benchmark::State& state, const std::string& set_up, const std::string& line) {
