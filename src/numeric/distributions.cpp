@@ -294,21 +294,24 @@ tails beta_tails_large_a(double a, double b, double x, double y, double factor) 
 // Whether the expansion above gives I_x(a, b) to a few units of the last place, and sooner than
 // the fraction. From a = 15 and w up to 3 its error is below exp(-T (2 pi - w)), about 1e-21, and
 // its terms fall at least as (w / 2 pi)^2n, so that the 30 coefficients reach a unit of the last
-// place. The fraction needs both its forms and many terms about the centre u = b, and most of all
-// for b < 1, the shape of Student's t, where it is up to 20 times slower; elsewhere it is the
-// quicker (times measured per call at a from 15 to 15000). But from a = 1e5 its rounding errors
-// pass 1e-12 (binomials of a million trials), and the expansion serves throughout, for b up to 200
-// while (b - 1) w^2 <= 1, where its coefficients fall from the first.
+// place. The fraction is slow from about the median of u, near b, where it needs both its forms:
+// for a whole b only until u = b + 1, where the first form serves and ends after 2b terms; for any
+// other b far on, and most of all for b < 1, the shape of Student's t, up to u = 20, where it is up
+// to 20 times slower. Elsewhere the fraction is the quicker (times measured per call, a from 15 to
+// 15000). But its rounding errors grow with a, to 1.2e-12 at a = 32765 and 4e-12 at a = 1e6
+// against 40 digits, where the expansion keeps 1e-13: from a = 2000 the expansion serves
+// throughout, while (b - 1) w^2 <= 1 so that its coefficients fall from the first, and from
+// a = 1e5 (binomials of up to a million trials) for b up to 200.
 bool expansion_serves(double a, double b, double x, double y) {
-  constexpr double least_a = 15, most_b = 10, reach = 3, half = 0.5, exact_from = 1e5;
-  constexpr double most_b_exact = 200;
-  constexpr double small_b = 1, small_from = 0.2, small_to = 20, centre_from = 0.75, centre_to = 2;
-  if (!(a >= least_a && b <= (a >= exact_from ? most_b_exact : most_b))) return false;
+  constexpr double least_a = 15, most_b = 10, reach = 3, half = 0.5, exact_from = 2000;
+  constexpr double wide_from = 1e5, most_b_wide = 200, least_u = 0.2, t_shape_to = 20, other_to = 3;
+  if (!(a >= least_a && b <= (a >= wide_from ? most_b_wide : most_b))) return false;
   const double w = y < half ? -std::log1p(-y) : -std::log(x), u = (a + (b - 1) / 2) * w;
   if (!(w <= reach)) return false;
   if (a >= exact_from) return (b - 1) * w * w <= 1;
-  return b < small_b ? u >= small_from && u <= small_to
-                     : u >= centre_from * b && u <= centre_to * b;
+  if (!(u >= std::max(least_u, b - half))) return false;
+  if (b == std::floor(b)) return u <= b + 1;
+  return u <= (b < 1 ? t_shape_to : other_to * b);
 }
 
 // I_x(a, b) and 1 - I_x(a, b) = I_y(b, a), the regularised incomplete beta function, given both

@@ -14,7 +14,7 @@ ps <- c(1e-300, 1e-100, 1e-30, 1e-12, 1e-6, 1e-3, 0.01, 0.05, 0.1, 0.2, 0.3, 0.4
 # t: u = (df / 2 - 1/4) log(1 + t^2 / df) runs over the expansion's range and past its ends.
 for (df in c(30, 31, 45, 100, 101, 250, 1000, 5000, 30000, 32766)) {
   u <- c(0.05, 0.19, 0.2, 0.21, 0.5, 1, 2, 5, 10, 19.5, 20, 20.5, 40, 100, 300)
-  t <- sqrt(df * expm1(u / (df / 2 - 0.25)))
+  t <- c(sqrt(df * expm1(u / (df / 2 - 0.25))), qt(c(1e-300, 1e-200, 1e-100), df, lower.tail = FALSE))
   t <- c(t, -t)
   line(1, df, 0, 0, t, pt(t, df, lower.tail = FALSE))
   line(1, df, 0, 1, ps, qt(ps, df, lower.tail = FALSE))

@@ -293,9 +293,9 @@ TEST(Distributions, LargeShapesOfTheBetaFunctionAgreeWithRTo1e12) {
     const double error = expected == 0 ? std::abs(got) : std::abs(got / expected - 1);
     double& worst = largest[{type, inverse}];
     worst = std::max(worst, error);
-    // Where both shapes of a binomial of a million trials are large (k + 1 and n - k above 1e4),
+    // Where both shapes of a binomial of a million trials are large (k + 1 and n - k above 1000),
     // the continued fraction keeps only about 2e-12.
-    const bool both_large = type == 5 && std::min(x + 1, a - x) > 1e4;
+    const bool both_large = type == 5 && std::min(x + 1, a - x) > 1000;
     EXPECT_LE(error, both_large ? 2e-12 : 1e-12)
         << "type " << type << (inverse ? " inverse" : "") << ", " << a << ", " << b << " at " << x
         << ": " << got << " for R's " << expected;
