@@ -210,9 +210,9 @@ constexpr std::array<double, 30> log_sinhc_coefficients{
 // I_x(a, b) for a large shape a and a small b, in terms of the incomplete gamma function (the
 // expansion of Temme, Special functions, 1996, section 11.3.3, and of DiDonato and Morris, ACM
 // TOMS 18, 1992). With t = e^-v in the integral of I_x, and T = a + (b - 1) / 2,
-//   t^(a - 1) (1 - t)^(b - 1) dt = e^(-T v) v^(b - 1) f(v) dv,  f(v) = (sinh(v / 2) / (v / 2))^(b -
-//   1),
-// and f(v) = sum of f_n v^(2n). Integrating term by term from w = -log x, with u = T w,
+//   t^(a - 1) (1 - t)^(b - 1) dt = e^(-T v) v^(b - 1) f(v) dv,
+//   f(v) = (sinh(v / 2) / (v / 2))^(b - 1) = sum of f_n v^(2n).
+// Integrating term by term from w = -log x, with u = T w,
 //   I_x(a, b) = K sum over n of f_n (b)_2n Q(b + 2n, u) / T^2n,
 //   1 - I_x(a, b) = K sum over n of f_n (b)_2n P(b + 2n, u) / T^2n,
 //   K = gamma(a + b) / (gamma(a) T^b), (b)_2n = b (b + 1) ... (b + 2n - 1),
@@ -303,12 +303,12 @@ tails beta_tails_large_a(double a, double b, double x, double y, double factor) 
 // throughout, while (b - 1) w^2 <= 1 so that its coefficients fall from the first, and from
 // a = 1e5 (binomials of up to a million trials) for b up to 200.
 bool expansion_serves(double a, double b, double x, double y) {
-  constexpr double least_a = 15, most_b = 10, reach = 3, half = 0.5, exact_from = 2000;
+  constexpr double least_a = 15, most_b = 10, reach = 3, half = 0.5, throughout_from = 2000;
   constexpr double wide_from = 1e5, most_b_wide = 200, least_u = 0.2, t_shape_to = 20, other_to = 3;
   if (!(a >= least_a && b <= (a >= wide_from ? most_b_wide : most_b))) return false;
   const double w = y < half ? -std::log1p(-y) : -std::log(x), u = (a + (b - 1) / 2) * w;
   if (!(w <= reach)) return false;
-  if (a >= exact_from) return (b - 1) * w * w <= 1;
+  if (a >= throughout_from) return (b - 1) * w * w <= 1;
   if (!(u >= std::max(least_u, b - half))) return false;
   if (b == std::floor(b)) return u <= b + 1;
   return u <= (b < 1 ? t_shape_to : other_to * b);
