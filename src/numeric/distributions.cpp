@@ -477,9 +477,9 @@ struct density_at {
 // `density` forms the derivatives. With g' = T' / T and g'' = g' (f' / f - g'), f the density,
 // x -= (g / g') / (1 - g g'' / (2 g'^2)): its error cubes at each step, and far out in a tail,
 // where log T is nearly straight, it still steps well. Ends when T(x) is p but for a few units of
-// its last place, or after a step of less than a millionth of x, whose point is then exact but for
-// about the cube of that. Nothing when a step leaves the bracket that the points so far have set,
-// or after a few steps: the search then takes over.
+// its last place, after a step of less than a millionth of x, whose point is then exact but for
+// about the cube of that, or at a step too small to move x. Nothing when a step leaves the bracket
+// that the points so far have set, or after a few steps: the search then takes over.
 std::optional<double> halley_quantile(auto tails_at, auto density, double p, bool lower, double x) {
   constexpr int most_steps = 8;
   constexpr double still = 1e-6, least_divisor = 0.5;
@@ -495,6 +495,7 @@ std::optional<double> halley_quantile(auto tails_at, auto density, double p, boo
     const double divisor = 1 - g * (f.log_slope - slope) / (2 * slope);
     const double step = g / slope / (divisor > least_divisor ? divisor : 1);
     const double next = x - step;
+    if (next == x) return x;  // the step is below x's last place: no double lies closer
     if (!std::isfinite(next) || !(next > lo && next < hi)) return std::nullopt;
     if (std::abs(step) <= still * std::abs(x)) return next;
     x = next;
