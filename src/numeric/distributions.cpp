@@ -280,7 +280,17 @@ tails beta_tails_large_a(double a, double b, double x, double y, double factor) 
   --last;
   const double top = b + 2 * static_cast<double>(last);
   const tails at_top = last == 0 ? at_b : gamma_tails(top, u);
-  double p = at_top.lower, d_down = at_top.factor, upper = e[last] * p;
+  double p = at_top.lower, d_down = at_top.factor, scale = 1;
+  // Where P(b, u) is near the smallest double, P(top, u) and d(top) fall below it and lose their
+  // digits: the recurrence then runs on P / d(b), from P(top, u) / d(b) = d(top) / d(b) (1 + u /
+  // (top + 1) + ...), with d(top) / d(b) = u^(top - b) / ((b + 1) ... top).
+  if (d_down < DBL_MIN / DBL_EPSILON) {
+    scale = at_b.factor;
+    d_down = 1;
+    for (double s = b + 1; s <= top; s += 1) d_down *= u / s;
+    p = gamma_lower_series(top, u, d_down);
+  }
+  double upper = e[last] * p;
   for (std::size_t m = last; m > 0; --m) {
     const double shift = b + 2 * static_cast<double>(m);
     const double d1 = d_down * shift / u, d0 = d1 * (shift - 1) / u;
@@ -288,7 +298,7 @@ tails beta_tails_large_a(double a, double b, double x, double y, double factor) 
     d_down = d0;
     upper += e[m - 1] * p;
   }
-  return from_upper(k * upper, factor);
+  return from_upper(k * scale * upper, factor);
 }
 
 // Whether the expansion above gives I_x(a, b) to a few units of the last place, and sooner than

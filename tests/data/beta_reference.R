@@ -27,6 +27,14 @@ for (mn in list(c(1, 30), c(3, 100), c(10, 1000), c(20, 32766), c(1000, 10), c(3
   line(3, m, n, 0, x, pf(x, m, n, lower.tail = FALSE))
   line(3, m, n, 1, ps, qf_exact(ps, m, n))
 }
+# F with a large first df far out in its upper tail, where the lower gamma ratios that the
+# expansion sums come near the smallest double.
+for (mn in list(c(200000, 100), c(200000, 200), c(1000000, 200))) {
+  m <- mn[1]; n <- mn[2]
+  x <- qf(c(1e-250, 1e-290, 1e-300), m, n, lower.tail = FALSE)
+  line(3, m, n, 0, x, pf(x, m, n, lower.tail = FALSE))
+  line(3, m, n, 1, c(1e-290, 1e-300), qf_exact(c(1e-290, 1e-300), m, n))
+}
 # The binomial up to a million trials, near where either shape n - k or k + 1 is small and the
 # other large, and about the mean.
 for (n in c(100, 1000, 32766, 1e6)) for (p in c(0.01, 0.3, 0.5, 0.99, 0.9999)) {

@@ -276,8 +276,9 @@ TEST(Distributions, GammaAgreesWithRToADouble) {
 }
 
 // tests/data/beta_reference.R writes R's tails and quantiles densely where one shape of the
-// incomplete beta function is large, about the bounds between its methods, and binomials of up to
-// a million trials (beyond prob's n, so the routines are called themselves).
+// incomplete beta function is large, about the bounds between its methods, and binomials and F
+// of up to a million trials or degrees of freedom (beyond prob's n and df, so the routines are
+// called themselves), the F far out in its upper tail.
 TEST(Distributions, LargeShapesOfTheBetaFunctionAgreeWithRTo1e12) {
   std::ifstream in(source_path("tests/data/beta_reference.txt"));
   int type = 0, inverse = 0, count = 0;
