@@ -308,14 +308,14 @@ tails beta_tails_large_a(double a, double b, double x, double y, double factor) 
 // for a whole b only until u = b + 1, where the first form serves and ends after 2b terms; for any
 // other b far on, and most of all for b < 1, the shape of Student's t, up to u = 20, where it is up
 // to 20 times slower. Elsewhere the fraction is the quicker (times measured per call, a from 15 to
-// 15000). But its rounding errors grow with a, to 1.2e-12 at a = 32765 and 4e-12 at a = 1e6
+// 15000). But its rounding errors grow with a, to 2e-12 at a = 32755 and 1.5e-11 at a = 1e6
 // against 40 digits, where the expansion keeps 1e-13: from a = 2000 the expansion serves
-// throughout, while (b - 1) w^2 <= 1 so that its coefficients fall from the first, and from
-// a = 1e5 (binomials of up to a million trials) for b up to 200.
+// throughout, for b up to 200, while (b - 1) w^2 <= 1 so that its coefficients fall from the
+// first.
 bool expansion_serves(double a, double b, double x, double y) {
   constexpr double least_a = 15, most_b = 10, reach = 3, half = 0.5, throughout_from = 2000;
-  constexpr double wide_from = 1e5, most_b_wide = 200, least_u = 0.2, t_shape_to = 20, other_to = 3;
-  if (!(a >= least_a && b <= (a >= wide_from ? most_b_wide : most_b))) return false;
+  constexpr double most_b_throughout = 200, least_u = 0.2, t_shape_to = 20, other_to = 3;
+  if (!(a >= least_a && b <= (a >= throughout_from ? most_b_throughout : most_b))) return false;
   const double w = y < half ? -std::log1p(-y) : -std::log(x), u = (a + (b - 1) / 2) * w;
   if (!(w <= reach)) return false;
   if (a >= throughout_from) return (b - 1) * w * w <= 1;

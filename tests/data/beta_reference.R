@@ -35,6 +35,16 @@ for (mn in list(c(200000, 100), c(200000, 200), c(1000000, 200))) {
   line(3, m, n, 0, x, pf(x, m, n, lower.tail = FALSE))
   line(3, m, n, 1, c(1e-290, 1e-300), qf_exact(c(1e-290, 1e-300), m, n))
 }
+# The binomial of up to 32766 trials where one shape is from 11 to 200 and the other large, near
+# the median of the small one.
+for (n in c(4000, 32766)) for (s in c(11, 30, 60, 120, 200)) {
+  big_t <- n - s + 1 + (s - 1) / 2
+  p <- exp(-(s + c(-0.5, 0, 1, 5)) / big_t)
+  for (pp in c(p, 1 - p)) {
+    k <- if (pp > 0.5) n - s else s - 1
+    line(5, n, pp, 0, k, pbinom(k, n, pp, lower.tail = FALSE))
+  }
+}
 # The binomial up to a million trials, near where either shape n - k or k + 1 is small and the
 # other large, and about the mean.
 for (n in c(100, 1000, 32766, 1e6)) for (p in c(0.01, 0.3, 0.5, 0.99, 0.9999)) {
