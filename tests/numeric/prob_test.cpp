@@ -295,8 +295,9 @@ TEST(Distributions, LargeShapesOfTheBetaFunctionAgreeWithRTo1e12) {
     double& worst = largest[{type, inverse}];
     worst = std::max(worst, error);
     // Where both shapes of a binomial of a million trials are large (k + 1 and n - k above 1000),
-    // the continued fraction keeps only about 2e-12.
-    const bool both_large = type == 5 && std::min(x + 1, a - x) > 1000;
+    // the continued fraction keeps only about 2e-12 (1.59e-12 at k = 990000 of p 0.99, against
+    // 50-digit arithmetic); within prob's 32766 trials it keeps 1e-12.
+    const bool both_large = type == 5 && a > 32766 && std::min(x + 1, a - x) > 1000;
     EXPECT_LE(error, both_large ? 2e-12 : 1e-12)
         << "type " << type << (inverse ? " inverse" : "") << ", " << a << ", " << b << " at " << x
         << ": " << got << " for R's " << expected;
