@@ -32,13 +32,19 @@ x <- 0.5 + 10 * p
 tenth <- p[seq(1, n, 10)]
 show("studentized_range", best(function() ptukey(x, 5, 10), 1, 1),
      10 * best(function() suppressWarnings(qtukey(tenth, 5, 10)), 1, 1))
-for (df in c(100, 1000)) {
-  x <- qchisq(p, df, lower.tail = FALSE)
-  show(paste0("chi_square_", df), best(function() pchisq(x, df, lower.tail = FALSE)),
-       best(function() qchisq(p, df, lower.tail = FALSE)))
+# A tail and its quantile of the same parameters, the points being the quantiles of p.
+both <- function(name, tail, quantile, ...) {
+  x <- quantile(p, ..., lower.tail = FALSE)
+  show(name, best(function() tail(x, ..., lower.tail = FALSE)),
+       best(function() quantile(p, ..., lower.tail = FALSE)))
 }
-for (mean in c(100, 1000)) {
-  x <- qpois(p, mean, lower.tail = FALSE)
-  show(paste0("poisson_", mean), best(function() ppois(x, mean, lower.tail = FALSE)),
-       best(function() qpois(p, mean, lower.tail = FALSE)))
-}
+both("t_df100", pt, qt, 100)
+both("t_df30000", pt, qt, 30000)
+both("f_10_1000", pf, qf, 10, 1000)
+both("f_1000_1000", pf, qf, 1000, 1000)
+x <- floor(3000 + 200 * (p - 0.5))
+show("binomial_n10000", best(function() pbinom(x, 10000, 0.3, lower.tail = FALSE)))
+both("chi_square_100", pchisq, qchisq, 100)
+both("chi_square_1000", pchisq, qchisq, 1000)
+both("poisson_100", ppois, qpois, 100)
+both("poisson_1000", ppois, qpois, 1000)

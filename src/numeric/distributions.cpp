@@ -592,6 +592,137 @@ double beta_fraction(double a, double b, double x, double factor) {
   return factor * fraction / a;
 }
 
+// log(sinh(w / 2) / (w / 2)) = sum over k >= 1 of B(2k) w^(2k) / (2k (2k)!), B(2k) the Bernoulli
+// numbers; from 40-digit arithmetic (mpmath). The series converges for |w| < 2 pi.
+constexpr std::array<double, 30> log_sinhc_coefficients{
+    4.16666666666666666667e-2,   -3.47222222222222222222e-4,  5.51146384479717813051e-6,
+    -1.03339947089947089947e-7,  2.08767569878680989792e-9,   -4.40349178223957765404e-11,
+    9.55895466477477059488e-13,  -2.11855018520161429177e-14, 4.77003447570991364674e-16,
+    -1.08743434927903093652e-17, 2.50409219470919523418e-19,  -5.81436028575521805863e-21,
+    1.35950270754979518142e-22,  -3.19768479537055244657e-24, 7.5598415077922768677e-26,
+    -1.79524708402256326414e-27, 4.27991904592607324078e-29,  -1.02388748351814171616e-30,
+    2.45703533081448544001e-32,  -5.9125560392515748364e-34,  1.42635041963860340587e-35,
+    -3.44876110106429604934e-37, 8.3559959249004092005e-39,   -2.02840689013472729901e-40,
+    4.93249408840136191421e-42,  -1.20136091188860455637e-43, 2.93037597123053968472e-45,
+    -7.15763158205167137238e-47, 1.75053031992578557097e-48,  -4.28634026373645291654e-50};
+
+// I_x(a, b) for a large shape a and a small b, in terms of the incomplete gamma function (the
+// expansion of Temme, Special functions, 1996, section 11.3.3, and of DiDonato and Morris, ACM
+// TOMS 18, 1992). With t = e^-v in the integral of I_x, and T = a + (b - 1) / 2,
+//   t^(a - 1) (1 - t)^(b - 1) dt = e^(-T v) v^(b - 1) f(v) dv,
+//   f(v) = (sinh(v / 2) / (v / 2))^(b - 1) = sum of f_n v^(2n).
+// Integrating term by term from w = -log x, with u = T w,
+//   I_x(a, b) = K sum over n of f_n (b)_2n Q(b + 2n, u) / T^2n,
+//   1 - I_x(a, b) = K sum over n of f_n (b)_2n P(b + 2n, u) / T^2n,
+//   K = gamma(a + b) / (gamma(a) T^b), (b)_2n = b (b + 1) ... (b + 2n - 1),
+// P and Q being the regularised incomplete gamma functions. The second series converges for
+// w < 2 pi as (w / 2 pi)^2n; the first is asymptotic, and is good to about exp(-T (2 pi - w))
+// relative. Q(s + 1, u) = Q(s, u) + d(s) and P(s + 1, u) = P(s, u) - d(s), with d(s) = u^s e^-u /
+// gamma(s + 1), step from one term to the next: Q upward, P downward from its last term, so that
+// neither recurrence subtracts. f_n follow from the logarithm of f by the exponential of a series:
+// f_n = (b - 1) / n sum over k = 1..n of k c_k f_(n - k), c_k the coefficients above.
+tails beta_tails_large_a(double a, double b, double x, double y, double factor) {
+  constexpr std::size_t most = log_sinhc_coefficients.size();
+  constexpr double half = 0.5, root_pi = 1.772453850905516027298;
+  const double total = a + b, big_t = a + (b - 1) / 2;
+  const double w = y < half ? -std::log1p(-y) : -std::log(x), u = big_t * w;
+  // log K = a (log(1 + b / a) - b / a) - log(1 + b / a) / 2 + b log((a + b) / T) + s(a + b) - s(a)
+  const double k =
+      std::exp(-deviance_term(a, total) - std::log1p(b / a) / 2 +
+               b * std::log1p((b + 1) / (2 * big_t)) + stirling_error(total) - stirling_error(a));
+  std::array<double, most + 1> f{1}, e{1};  // e_n = f_n (b)_2n / T^2n
+  double rising = 1;                        // (b)_2n / T^2n
+  const auto coefficient = [&](std::size_t n) {
+    double sum = 0;
+    for (std::size_t j = 1; j <= n; ++j) {
+      sum += static_cast<double>(j) * log_sinhc_coefficients[j - 1] * f[n - j];
+    }
+    f[n] = (b - 1) * sum / static_cast<double>(n);
+    const double shift = b + 2 * static_cast<double>(n);
+    rising *= (shift - 2) / big_t * ((shift - 1) / big_t);
+    e[n] = f[n] * rising;
+  };
+
+  // I_x, from Q upward. Q(1/2, u) = erfc(sqrt u), the case of Student's t, is the quicker.
+  tails at_b{};
+  if (b == half) {
+    const double root_u = std::sqrt(u);
+    at_b = {std::erf(root_u), std::erfc(root_u), 2 * root_u * std::exp(-u) / root_pi};
+  } else {
+    at_b = gamma_tails(b, u);
+  }
+  double q = at_b.upper, d = at_b.factor, lower = q;
+  std::size_t computed = 0;
+  for (std::size_t n = 1; n < most; ++n) {
+    coefficient(++computed);
+    const double shift = b + 2 * static_cast<double>(n);
+    const double d_next = d * u / (shift - 1);
+    q += d + d_next;
+    d = d_next * u / shift;
+    const double term = e[n] * q;
+    lower += term;
+    if (std::abs(term) <= last_place / 4 * lower) break;
+  }
+  lower *= k;
+  if (lower <= half) return from_lower(lower, factor);
+
+  // 1 - I_x, from P downward from the last term. By P(b + 2n, u) <= P(b, u) u^2n / (b + 1)_2n,
+  // the n-th term is at most |f_n| w^2n b / (b + 2n) of the first; the terms up to the first two
+  // in a row below a unit of the last place are summed.
+  std::size_t last = 1;
+  for (double power = w * w, before = 0; last < most; ++last, power *= w * w) {
+    if (last > computed) coefficient(++computed);
+    const double bound = std::abs(f[last]) * power * b / (b + 2 * static_cast<double>(last));
+    if (bound <= last_place / 8 && before <= last_place / 8) break;
+    before = bound;
+  }
+  --last;
+  const double top = b + 2 * static_cast<double>(last);
+  const tails at_top = last == 0 ? at_b : gamma_tails(top, u);
+  double p = at_top.lower, d_down = at_top.factor, scale = 1;
+  // Where P(b, u) is near the smallest double, P(top, u) and d(top) fall below it and lose their
+  // digits: the recurrence then runs on P / d(b), from P(top, u) / d(b) = d(top) / d(b) (1 + u /
+  // (top + 1) + ...), with d(top) / d(b) = u^(top - b) / ((b + 1) ... top).
+  if (d_down < DBL_MIN / DBL_EPSILON) {
+    scale = at_b.factor;
+    d_down = 1;
+    for (double s = b + 1; s <= top; s += 1) d_down *= u / s;
+    p = gamma_lower_series(top, u, d_down);
+  }
+  double upper = e[last] * p;
+  for (std::size_t m = last; m > 0; --m) {
+    const double shift = b + 2 * static_cast<double>(m);
+    const double d1 = d_down * shift / u, d0 = d1 * (shift - 1) / u;
+    p += d1 + d0;
+    d_down = d0;
+    upper += e[m - 1] * p;
+  }
+  return from_upper(k * scale * upper, factor);
+}
+
+// Whether the expansion above gives I_x(a, b) to a few units of the last place, and sooner than
+// the fraction. From a = 15 and w up to 3 its error is below exp(-T (2 pi - w)), about 1e-21, and
+// its terms fall at least as (w / 2 pi)^2n, so that the 30 coefficients reach a unit of the last
+// place. The fraction is slow from about the median of u, near b, where it needs both its forms:
+// for a whole b only until u = b + 1, where the first form serves and ends after 2b terms; for any
+// other b far on, and most of all for b < 1, the shape of Student's t, up to u = 20, where it is up
+// to 20 times slower. Elsewhere the fraction is the quicker (times measured per call, a from 15 to
+// 15000). But its rounding errors grow with a, to 2e-12 at a = 32755 and 1.5e-11 at a = 1e6
+// against 40 digits, where the expansion keeps 1e-13: from a = 2000 the expansion serves
+// throughout, for b up to 200, while (b - 1) w^2 <= 1 so that its coefficients fall from the
+// first.
+bool expansion_serves(double a, double b, double x, double y) {
+  constexpr double least_a = 15, most_b = 10, reach = 3, half = 0.5, throughout_from = 2000;
+  constexpr double most_b_throughout = 200, least_u = 0.2, t_shape_to = 20, other_to = 3;
+  if (!(a >= least_a && b <= (a >= throughout_from ? most_b_throughout : most_b))) return false;
+  const double w = y < half ? -std::log1p(-y) : -std::log(x), u = (a + (b - 1) / 2) * w;
+  if (!(w <= reach)) return false;
+  if (a >= throughout_from) return (b - 1) * w * w <= 1;
+  if (!(u >= std::max(least_u, b - half))) return false;
+  if (b == std::floor(b)) return u <= b + 1;
+  return u <= (b < 1 ? t_shape_to : other_to * b);
+}
+
 // I_x(a, b) and 1 - I_x(a, b) = I_y(b, a), the regularised incomplete beta function, given both
 // x and y = 1 - x so that neither loses digits. The factor is the same for both.
 tails beta_tails(double a, double b, double x, double y) {
@@ -599,6 +730,11 @@ tails beta_tails(double a, double b, double x, double y) {
   if (!(x > 0)) return {0, 1};
   if (!(y > 0)) return {1, 0};
   const double factor = beta_density_factor(a, b, x, y);
+  if (expansion_serves(a, b, x, y)) return beta_tails_large_a(a, b, x, y, factor);
+  if (expansion_serves(b, a, y, x)) {
+    const tails swapped = beta_tails_large_a(b, a, y, x, factor);
+    return {swapped.upper, swapped.lower, factor};
+  }
   if (x * (a + b + 2) < a + 1) {
     const double lower = beta_fraction(a, b, x, factor);
     if (lower <= half) return from_lower(lower, factor);
@@ -821,6 +957,13 @@ value f_quantile(double p, double m, double n) {
 // The t > 0 whose upper tail is p < 1/2. The density of t at t is the factor of its beta tail
 // over 2 t, as the tail searched is P(|T| > t) = 2p.
 value t_quantile(double p, double df) {
+  constexpr double pi = 3.14159265358979323846, quarter = 0.25;
+  // cot(pi p) for 1 degree of freedom, written as tan(pi (1/2 - p)) above 1/4, where 1/2 - p is
+  // exact; for 2, where P(T > t) = (1 - t / sqrt(2 + t^2)) / 2, t = (1 - 2p) / sqrt(2 p (1 - p)).
+  if (df == 1) {
+    return val_number_or_missing(p > quarter ? std::tan(pi * (0.5 - p)) : 1 / std::tan(pi * p));
+  }
+  if (df == 2) return val_number_or_missing((1 - 2 * p) / std::sqrt(2 * p * (1 - p)));
   const auto density = [df](double t, double factor) -> density_at {
     return {2 * factor / t, -(df + 1) * t / (df + t * t)};
   };

@@ -5,25 +5,7 @@
 # point whose upper tail is x. Figures are written to 17 significant digits.
 # R's qf loses digits where the lower tail is small, and qpois tests P(X > k) <= p with a little
 # slack; so those quantiles are taken from R's pf and ppois by a search to the last digit.
-refine <- function(q, tail, p) {
-  target <- if (p <= 0.5) log(p) else log1p(-p)
-  f <- function(u) log(tail(exp(u), p <= 0.5)) - target
-  width <- 1e-6
-  repeat {
-    lo <- log(q) - width; hi <- log(q) + width
-    if (!is.finite(f(lo)) || !is.finite(f(hi))) return(q)
-    if (sign(f(lo)) != sign(f(hi))) break
-    width <- width * 4
-  }
-  exp(uniroot(f, c(lo, hi), tol = 1e-15 * max(1, abs(log(q))))$root)
-}
-qf_exact <- function(ps, m, n) {
-  sapply(ps, function(p) {
-    q <- qf(p, m, n, lower.tail = FALSE)
-    if (!is.finite(q) || q <= 0 || q > 2^98) return(q)
-    refine(q, function(x, upper) pf(x, m, n, lower.tail = !upper), p)
-  })
-}
+source("exact_quantiles.R")  # refine and qf_exact
 qpois_exact <- function(ps, mean) {
   sapply(ps, function(p) {
     enough <- function(k) if (p <= 0.5) ppois(k, mean, lower.tail = FALSE) <= p else ppois(k, mean) >= 1 - p

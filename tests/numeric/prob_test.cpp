@@ -289,6 +289,37 @@ TEST(Distributions, GammaAgreesWithRToADouble) {
     EXPECT_EQ(prb_lgamma(y), missing) << y;
 }
 
+// tests/data/beta_reference.R writes R's tails and quantiles densely where one shape of the
+// incomplete beta function is large, about the bounds between its methods, and binomials and F
+// of up to a million trials or degrees of freedom (beyond prob's n and df, so the routines are
+// called themselves), the F far out in its upper tail.
+TEST(Distributions, LargeShapesOfTheBetaFunctionAgreeWithRTo1e12) {
+  std::ifstream in(source_path("tests/data/beta_reference.txt"));
+  int type = 0, inverse = 0, count = 0;
+  double a = 0, b = 0, x = 0, expected = 0;
+  std::map<std::pair<int, int>, double> largest;
+  while (in >> type >> a >> b >> inverse >> x >> expected) {
+    if (!val_is_number(x) || !val_is_number(expected)) continue;  // beyond the numbers
+    ++count;
+    const int m = static_cast<int>(a), n = static_cast<int>(b);
+    const double got = type == 1   ? (inverse ? prb_t_quantile(x, m) : prb_t_upper(x, m))
+                       : type == 3 ? (inverse ? prb_f_quantile(x, m, n) : prb_f_upper(m, n, x))
+                                   : prb_binomial_upper(static_cast<int>(x), m, b);
+    const double error = expected == 0 ? std::abs(got) : std::abs(got / expected - 1);
+    double& worst = largest[{type, inverse}];
+    worst = std::max(worst, error);
+    // Where both shapes of a binomial of a million trials are large (k + 1 and n - k above 1000),
+    // the continued fraction keeps only about 2e-12 (1.59e-12 at k = 990000 of p 0.99, against
+    // 50-digit arithmetic); within prob's 32766 trials it keeps 1e-12.
+    const bool both_large = type == 5 && a > 32766 && std::min(x + 1, a - x) > 1000;
+    EXPECT_LE(error, both_large ? 2e-12 : 1e-12)
+        << "type " << type << (inverse ? " inverse" : "") << ", " << a << ", " << b << " at " << x
+        << ": " << got << " for R's " << expected;
+  }
+  EXPECT_GT(count, 1000);
+  print_errors(largest);
+}
+
 TEST(Distributions, TwoSidedPValues) {
   EXPECT_NEAR(prb_t_two_sided(-4, 10), 2 * .00125916631, 1e-10);
   EXPECT_NEAR(prb_z_two_sided(-1.96), 2 * .0249978951, 1e-9);
