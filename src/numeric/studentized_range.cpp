@@ -14,7 +14,8 @@
 // dx2) there) and each some 15% to 70% wider than the one before, outwards on each side until a
 // panel adds less than a part in 1e17. From 100 degrees of freedom the outer integrand is so nearly
 // normal in t that a Gauss-Hermite rule about its peak does instead: of 30 points, from 500 of 16
-// and from 5000 of 8, each the fewest that keep the tails to about 1e-12 of themselves.
+// and from 5000 of 8, each the fewest that keep the tails to about 1e-12 of themselves. From 20,
+// the 40-point rule does in the cube root of chi-square, while W changes slowly over the peak.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -47,9 +48,21 @@ constexpr std::array<std::array<double, 2>, 6> legendre = {{
 }};
 
 // Gauss-Hermite rules for the mean of a function of a standard normal value z: the positive nodes
-// of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi), of 30, 16 and 8 points (by the
+// of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi), of 40, 30, 16 and 8 points (by the
 // eigenvalues of the Jacobi matrix of the Hermite polynomials, Golub and Welsch 1969, in 40-digit
 // arithmetic).
+constexpr std::array<std::array<double, 2>, 20> hermite_40 = {{
+    {0.17453721459758238, 0.19105900966199048},   {0.52387471383227719, 0.14992111176357066},
+    {0.87400661235708808, 0.09217657917006081},   {1.225480109046289, 0.044274555202276816},
+    {1.5788698949316139, 0.016537844142569403},   {1.9347914722822958, 0.0047735448818233609},
+    {2.2939171418750834, 0.0010558790169018152},  {2.6569959984428958, 1.7707292879924016e-4},
+    {3.0248798839012844, 2.2211771432475837e-5},  {3.3985582658596283, 2.0488974360814608e-6},
+    {3.7792067534352235, 1.3603424215748757e-7},  {4.1682570668325002, 6.3258971885488634e-9},
+    {4.5675020728443949, 1.9891185260277627e-10}, {4.9792609785452559, 4.0376385816951862e-12},
+    {5.4066542479701276, 4.9680885291977833e-14}, {5.8540950560304001, 3.389853443248325e-16},
+    {6.328255351220082, 1.1222752068271139e-18},  {6.8402373052493554, 1.4486094315515919e-21},
+    {7.4115825314854688, 4.8204679402008124e-25}, {8.0987611392508501, 1.4618398738694167e-29},
+}};
 constexpr std::array<std::array<double, 2>, 15> hermite_30 = {{
     {0.20112857654887149, 0.21799997181557725},
     {0.60392105862555231, 0.15804695320902071},
@@ -397,16 +410,27 @@ double log_studentized_range(double q, int df, int k, tail which) {
     return c;
   }();
   // From 100 degrees of freedom the outer integrand is all but normal in t about its peak: its
-  // integral is the mean of its ratio to that normal density, by Gauss-Hermite.
-  const auto by_hermite = [&](const auto& hermite) {
+  // integral is the mean of its ratio to that normal density, by Gauss-Hermite. Below, the same in
+  // u = e^(2t / 3), in which the weight is that of the cube root of chi-square / df, far nearer
+  // normal (Wilson and Hilferty 1931); then dt = 3 du / (2u), the peak lies at u = e^(2t / 3) and
+  // is 2u / 3 times as wide, and no u <= 0 is ever reached but with a weight that underflows.
+  const auto by_hermite = [&](const auto& hermite, bool in_cube_root) {
+    constexpr double cube = 1.5;
+    const double u_0 = std::exp(centre.at / cube), u_width = centre.width * u_0 / cube;
+    const auto log_term = [&](double z) {
+      if (!in_cube_root) {
+        return integrand(centre.at + centre.width * z).first + std::log(centre.width);
+      }
+      const double u = u_0 + u_width * z;
+      if (!(u > 0)) return -HUGE_VAL;
+      return integrand(cube * std::log(u)).first + std::log(cube / u) + std::log(u_width);
+    };
     double top = -HUGE_VAL;
     std::array<double, 2 * std::tuple_size_v<std::decay_t<decltype(hermite)>>> logs{};
     for (std::size_t i = 0; i < hermite.size(); ++i) {
       for (const int side : {0, 1}) {
         const double z = (side == 0 ? -1 : 1) * std::sqrt(2.0) * hermite[i][0];
-        const double t = centre.at + centre.width * z;
-        logs[2 * i + side] =
-            integrand(t).first + z * z / 2 + std::log(centre.width) + log_root_two_pi;
+        logs[2 * i + side] = log_term(z) + z * z / 2 + log_root_two_pi;
         top = std::max(top, logs[2 * i + side]);
       }
     }
@@ -417,13 +441,15 @@ double log_studentized_range(double q, int df, int k, tail which) {
     return top + std::log(sum);
   };
   // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial.
-  constexpr int narrow_df = 5000;
-  constexpr int normal_df = 500;
-  if (df >= narrow_df) return by_hermite(hermite_8);
-  if (df >= normal_df) return by_hermite(hermite_16);
-  if (df >= nearly_normal_df) return by_hermite(hermite_30);
-  // W rises from 0 to 1 within about 0.5 / log k of log w, and the panels must resolve that too.
-  const peak panels_about{centre.at, std::min(centre.width, 0.5 / std::log(k))};
+  constexpr int narrow_df = 5000, normal_df = 500, cube_root_normal_df = 20;
+  if (df >= narrow_df) return by_hermite(hermite_8, false);
+  if (df >= normal_df) return by_hermite(hermite_16, false);
+  if (df >= nearly_normal_df) return by_hermite(hermite_30, false);
+  // W rises from 0 to 1 within about 0.5 / log k of log w: the rule holds while the peak is no
+  // wider than that, and the panels below resolve both otherwise.
+  const double rise = 0.5 / std::log(k);
+  if (df >= cube_root_normal_df && centre.width <= rise) return by_hermite(hermite_40, true);
+  const peak panels_about{centre.at, std::min(centre.width, rise)};
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that.
   const bool near_normal = df >= 20;
   const integral i = integrate_about<false>(integrand, panels_about, integrand(centre.at).first,
