@@ -450,10 +450,12 @@ double log_studentized_range(double q, int df, int k, tail which) {
   const double rise = 0.5 / std::log(k);
   if (df >= cube_root_normal_df && centre.width <= rise) return by_hermite(hermite_40, true);
   const peak panels_about{centre.at, std::min(centre.width, rise)};
-  // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that.
+  // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and
+  // the panels grow more slowly where W rises steeply across the peak.
   const bool near_normal = df >= 20;
+  const double growth = near_normal ? 1.4 : centre.width <= 2 * rise ? 1.3 : 1.15;
   const integral i = integrate_about<false>(integrand, panels_about, integrand(centre.at).first,
-                                            near_normal ? 3 : 1, near_normal ? 1.4 : 1.15);
+                                            near_normal ? 3 : 1, growth);
   return i.top + std::log(i.sum);
 }
 
