@@ -5,7 +5,7 @@
 
 Run it from the project's root after the release build; it needs Rscript. Each figure is one run.
 Above 25000 df R counts df as infinite, so that its time there is that of a single integral over
-the range; the engine does the same above 32766 (give --df 40000 to see that cost).
+the range, which is far cheaper than the double one.
 """
 import argparse, ctypes, os, random, subprocess, sys, tempfile, time
 from pathlib import Path
