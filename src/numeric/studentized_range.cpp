@@ -11,10 +11,12 @@
 //
 // Each integral runs over panels of the 12-point Gauss-Legendre rule. They are laid out from the
 // peak of the integrand, the first one to three times as wide as the peak (1 / sqrt(-d2 log f /
-// dx2) there) and each some 15% to 40% wider than the one before, outwards on each side until a
-// panel adds less than a part in 1e17. From 500 degrees of freedom the outer integrand is so nearly
-// normal in t that the 20-point Gauss-Hermite rule about its peak does instead, and from 5000 the
-// 10-point one.
+// dx2) there) and each some 15% to 70% wider than the one before, outwards on each side until a
+// panel adds less than a part in 1e17. From 100 degrees of freedom the outer integrand is so nearly
+// normal in t that a Gauss-Hermite rule about its peak does instead, while W changes slowly over
+// the peak: of 30 points, and from 500 (then always) of 16, from 5000 of 10 and from 15000 of 8,
+// each the fewest that keep the tails to about 1e-12 of themselves. From 20, the 40-point rule
+// does in the cube root of chi-square, on the same condition.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -47,19 +49,47 @@ constexpr std::array<std::array<double, 2>, 6> legendre = {{
 }};
 
 // Gauss-Hermite rules for the mean of a function of a standard normal value z: the positive nodes
-// of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi), of 20 points and of 10 (by the
-// eigenvalues of the Jacobi matrix of the Hermite polynomials, Golub and Welsch 1969).
-constexpr std::array<std::array<double, 2>, 10> hermite_20 = {{
-    {0.24534070830090382, 0.26079306344955377},
-    {0.73747372854539783, 0.16173933398399828},
-    {1.2340762153953255, 0.061506372063977341},
-    {1.7385377121165857, 0.013997837447101143},
-    {2.2549740020892757, 0.0018301031310805011},
-    {2.7888060584281296, 0.00012882627996193101},
-    {3.3478545673832163, 4.4021210902309018e-06},
-    {3.9447640401156265, 6.1274902599829015e-08},
-    {4.6036824495507442, 2.4820623623151916e-10},
-    {5.3874808900112328, 1.2578006724379254e-13},
+// of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi), of 40, 30, 16, 10 and 8 points
+// (by the eigenvalues of the Jacobi matrix of the Hermite polynomials, Golub and Welsch 1969, in
+// 40-digit arithmetic).
+constexpr std::array<std::array<double, 2>, 20> hermite_40 = {{
+    {0.17453721459758238, 0.19105900966199048},   {0.52387471383227719, 0.14992111176357066},
+    {0.87400661235708808, 0.09217657917006081},   {1.225480109046289, 0.044274555202276816},
+    {1.5788698949316139, 0.016537844142569403},   {1.9347914722822958, 0.0047735448818233609},
+    {2.2939171418750834, 0.0010558790169018152},  {2.6569959984428958, 1.7707292879924016e-4},
+    {3.0248798839012844, 2.2211771432475837e-5},  {3.3985582658596283, 2.0488974360814608e-6},
+    {3.7792067534352235, 1.3603424215748757e-7},  {4.1682570668325002, 6.3258971885488634e-9},
+    {4.5675020728443949, 1.9891185260277627e-10}, {4.9792609785452559, 4.0376385816951862e-12},
+    {5.4066542479701276, 4.9680885291977833e-14}, {5.8540950560304001, 3.389853443248325e-16},
+    {6.328255351220082, 1.1222752068271139e-18},  {6.8402373052493554, 1.4486094315515919e-21},
+    {7.4115825314854688, 4.8204679402008124e-25}, {8.0987611392508501, 1.4618398738694167e-29},
+}};
+constexpr std::array<std::array<double, 2>, 15> hermite_30 = {{
+    {0.20112857654887149, 0.21799997181557725},
+    {0.60392105862555231, 0.15804695320902071},
+    {1.0083382710467235, 0.082786836715621844},
+    {1.4155278001981885, 0.031111770183501277},
+    {1.826741143603688, 0.0082957475577232948},
+    {2.2433914677615041, 0.0015447073398660852},
+    {2.6671321245356172, 1.965129439848264e-4},
+    {3.0999705295864417, 1.6579981630673452e-5},
+    {3.5444438731553499, 8.9090888686211944e-7},
+    {4.0039086038612288, 2.8821751540476444e-8},
+    {4.4830553570925183, 5.17845946718971e-10},
+    {4.9889189685899439, 4.5734258713262034e-12},
+    {5.5331471515674957, 1.624080129972397e-14},
+    {6.1382792201239346, 1.5855609449662979e-17},
+    {6.8633452935298916, 1.6408070081178414e-21},
+}};
+constexpr std::array<std::array<double, 2>, 8> hermite_16 = {{
+    {0.27348104613815245, 0.28656852123801212},
+    {0.82295144914465589, 0.15833837275094962},
+    {1.3802585391988808, 0.047284752354014029},
+    {1.951787990916254, 0.0072669376011847334},
+    {2.5462021578474814, 5.2598492657390924e-4},
+    {3.176999161979956, 1.5300032162487272e-5},
+    {3.8694479048601227, 1.3094732162868227e-7},
+    {4.6887389393058184, 1.4978147231618397e-10},
 }};
 constexpr std::array<std::array<double, 2>, 5> hermite_10 = {{
     {0.34290132722370714, 0.3446423349320184},
@@ -67,6 +97,12 @@ constexpr std::array<std::array<double, 2>, 5> hermite_10 = {{
     {1.7566836492998803, 0.019111580500770425},
     {2.5327316742327897, 0.00075807093431221485},
     {3.4361591188377374, 4.3106526307182776e-06},
+}};
+constexpr std::array<std::array<double, 2>, 4> hermite_8 = {{
+    {0.38118699020732212, 0.37301225767907735},
+    {1.1571937124467802, 0.11723990766175902},
+    {1.9816567566958429, 0.0096352201207882672},
+    {2.930637420257244, 1.1261453837536777e-4},
 }};
 
 // ---- The normal distribution.
@@ -270,13 +306,16 @@ class normal_range {
   template <bool with_slope, typename Integrand>
   log_tail finish(const Integrand& integrand, peak centre) const {
     const integral i = integrate_about<with_slope>(integrand, centre, integrand(centre.at).first,
-                                                   panel_widths_, 1.3);
+                                                   panel_widths_, growth_);
     return {i.top + std::log(i.sum), with_slope ? i.weighted / i.sum : 0};
   }
 
   double m_, log_k_, mode_;
-  // Of few values the integrand is nearly normal; of many it is skewed, with a steep side.
+  // Of few values the integrand is nearly normal; of many it is skewed, with a steep side. Panels
+  // that grow by 70% keep it to a few parts in 1e13 up to 50 values; beyond, the steep side needs
+  // the slower growth (by 70% the tails of 1000 values are off by 7e-11).
   double panel_widths_ = m_ < 10 ? 3 : 1;
+  double growth_ = m_ >= 10 && m_ < 49 ? 1.7 : 1.3;
 };
 
 // ---- The studentized range.
@@ -306,11 +345,11 @@ double log_studentized_range(double q, int df, int k, tail which) {
   const auto slope = [&](double t) {
     return v * -std::expm1(2 * t) + inner.template operator()<true>(q * std::exp(t)).slope;
   };
-  constexpr int nearly_normal_df = 500;
+  constexpr int nearly_normal_df = 100;
   const peak centre_found = [&] {
     const double width = 1 / std::sqrt(2 * v);
     const double s_0 = slope(0);
-    // From 500 degrees of freedom the slope of the weight, about -2 df t, is far steeper than that
+    // From 100 degrees of freedom the slope of the weight, about -2 df t, is far steeper than that
     // of W: a step of Newton's method with that curvature, and the secant through the two points,
     // find the peak while it lies within a few widths of t = 0.
     if (df >= nearly_normal_df && std::abs(s_0) <= 3 * width * 2 * v) {
@@ -380,17 +419,28 @@ double log_studentized_range(double q, int df, int k, tail which) {
     }
     return c;
   }();
-  // From 500 degrees of freedom the outer integrand is all but normal in t about its peak: its
-  // integral is the mean of its ratio to that normal density, by Gauss-Hermite.
-  const auto by_hermite = [&](const auto& hermite) {
+  // From 100 degrees of freedom the outer integrand is all but normal in t about its peak: its
+  // integral is the mean of its ratio to that normal density, by Gauss-Hermite. Below, the same in
+  // u = e^(2t / 3), in which the weight is that of the cube root of chi-square / df, far nearer
+  // normal (Wilson and Hilferty 1931); then dt = 3 du / (2u), the peak lies at u = e^(2t / 3) and
+  // is 2u / 3 times as wide, and no u <= 0 is ever reached but with a weight that underflows.
+  const auto by_hermite = [&](const auto& hermite, bool in_cube_root) {
+    constexpr double cube = 1.5;
+    const double u_0 = std::exp(centre.at / cube), u_width = centre.width * u_0 / cube;
+    const auto log_term = [&](double z) {
+      if (!in_cube_root) {
+        return integrand(centre.at + centre.width * z).first + std::log(centre.width);
+      }
+      const double u = u_0 + u_width * z;
+      if (!(u > 0)) return -HUGE_VAL;
+      return integrand(cube * std::log(u)).first + std::log(cube / u) + std::log(u_width);
+    };
     double top = -HUGE_VAL;
     std::array<double, 2 * std::tuple_size_v<std::decay_t<decltype(hermite)>>> logs{};
     for (std::size_t i = 0; i < hermite.size(); ++i) {
       for (const int side : {0, 1}) {
         const double z = (side == 0 ? -1 : 1) * std::sqrt(2.0) * hermite[i][0];
-        const double t = centre.at + centre.width * z;
-        logs[2 * i + side] =
-            integrand(t).first + z * z / 2 + std::log(centre.width) + log_root_two_pi;
+        logs[2 * i + side] = log_term(z) + z * z / 2 + log_root_two_pi;
         top = std::max(top, logs[2 * i + side]);
       }
     }
@@ -400,16 +450,28 @@ double log_studentized_range(double q, int df, int k, tail which) {
     }
     return top + std::log(sum);
   };
-  // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial.
-  constexpr int narrow_df = 5000;
-  if (df >= narrow_df) return by_hermite(hermite_10);
-  if (df >= nearly_normal_df) return by_hermite(hermite_20);
-  // W rises from 0 to 1 within about 0.5 / log k of log w, and the panels must resolve that too.
-  const peak panels_about{centre.at, std::min(centre.width, 0.5 / std::log(k))};
-  // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that.
+  // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial; 8
+  // points miss tails of 1e-65 by 2e-11 of themselves until 15000.
+  constexpr int narrowest_df = 15000, narrow_df = 5000, normal_df = 500, cube_root_normal_df = 20;
+  if (df >= narrowest_df) return by_hermite(hermite_8, false);
+  if (df >= narrow_df) return by_hermite(hermite_10, false);
+  if (df >= normal_df) return by_hermite(hermite_16, false);
+  // W rises from 0 to 1 within about 0.5 / log k of log w: below 500 df the rules hold while the
+  // peak is no wider than that, and the panels below resolve both otherwise. Of the lower tail, the
+  // peak of the weight alone: a W that rises steeply narrows the peak of the product, but is no
+  // low polynomial across it (the rules would miss by 1e-10 of 5000 means at 21 df).
+  const double rise = 0.5 / std::log(k);
+  const double spread =
+      which == tail::lower ? std::max(centre.width, 1 / std::sqrt(2 * v)) : centre.width;
+  if (df >= nearly_normal_df && spread <= rise) return by_hermite(hermite_30, false);
+  if (df >= cube_root_normal_df && spread <= rise) return by_hermite(hermite_40, true);
+  const peak panels_about{centre.at, std::min(centre.width, rise)};
+  // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and
+  // the panels grow more slowly where W rises steeply across the peak.
   const bool near_normal = df >= 20;
+  const double growth = near_normal ? 1.4 : centre.width <= 2 * rise ? 1.3 : 1.15;
   const integral i = integrate_about<false>(integrand, panels_about, integrand(centre.at).first,
-                                            near_normal ? 3 : 1, near_normal ? 1.4 : 1.15);
+                                            near_normal ? 3 : 1, growth);
   return i.top + std::log(i.sum);
 }
 
