@@ -191,6 +191,7 @@ integral integrate_about(const Integrand& integrand, peak centre, double top,
   constexpr double negligible = 1e-17, headroom = 300;
   const double half = widths_per_panel * centre.width / 2;
   integral result{.top = top};
+  // Adds a node, and gives the integrand there over the top.
   const auto add = [&](double x, double weight) {
     const auto [g, h] = integrand(x);
     if (g > result.top + headroom) {
@@ -199,27 +200,41 @@ integral integrate_about(const Integrand& integrand, peak centre, double top,
       result.weighted *= shrink;
       result.top = g;
     }
-    const double term = weight * std::exp(g - result.top);
+    const double value = std::exp(g - result.top), term = weight * value;
     result.sum += term;
     // (A term that underflows adds nothing, though its h may be infinite there.)
     if constexpr (weighted) result.weighted += term > 0 ? term * h : 0;
+    return value;
   };
-  // The increase of the sum over the panel about x.
+  // The increase of the sum over the panel about x, and the integrand at its outermost node on
+  // each side.
+  struct panel_sum {
+    double added, below, above;
+  };
   const auto panel = [&](double x, double half_width) {
     const double before = result.sum * std::exp(result.top - top);
+    panel_sum p{};
     for (const auto& [node, weight] : legendre) {
-      add(x - half_width * node, weight * half_width);
-      add(x + half_width * node, weight * half_width);
+      const double below = add(x - half_width * node, weight * half_width);
+      const double above = add(x + half_width * node, weight * half_width);
+      if (node == legendre[0][0]) p = {0, below, above};
     }
-    return result.sum * std::exp(result.top - top) - before;
+    p.added = result.sum * std::exp(result.top - top) - before;
+    return p;
   };
-  panel(centre.at, half);
+  const auto negligible_beside_sum = [&](double x) { return !(x > negligible * result.sum); };
+  const panel_sum middle = panel(centre.at, half);
   for (const double side : {-1.0, 1.0}) {
     double edge = centre.at + side * half, width = 2 * half;
-    for (int n = 1; n <= max_panels; ++n, width *= growth) {
-      const double added = panel(edge + side * width / 2, width / 2);
+    // Past the peak the integrand falls: the next panel adds at most its width times the
+    // integrand at the outermost node so far, and where that is negligible, so is all beyond.
+    double outermost = side < 0 ? middle.below : middle.above;
+    for (int n = 1; n <= max_panels && !negligible_beside_sum(width * outermost);
+         ++n, width *= growth) {
+      const panel_sum p = panel(edge + side * width / 2, width / 2);
       edge += side * width;
-      if (!(added > negligible * result.sum * std::exp(result.top - top))) break;
+      outermost = side < 0 ? p.below : p.above;
+      if (negligible_beside_sum(p.added * std::exp(top - result.top))) break;
     }
   }
   return result;
