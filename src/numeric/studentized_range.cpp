@@ -112,30 +112,15 @@ double log_lower(double x) {
   return log_density(x) - std::log(-x) + std::log1p(y * polynomial(y, {-1, 3, -15, 105}));
 }
 
-// log Phi(z) and Phi(z - w) / Phi(z) for w > 0. While both are ordinary doubles, the ratio of the
-// two, which needs no further log and exp.
-std::pair<double, double> top_and_ratio(double z, double w) {
-  if (z - w <= far_below) {
-    const double log_top = log_lower(z);
-    return {log_top, std::exp(log_lower(z - w) - log_top)};
-  }
-  const double bottom = lower(z - w);
-  if (z > 0) {
-    const double above = upper(z);
-    return {std::log1p(-above), bottom / (1 - above)};
-  }
-  const double top = lower(z);
-  return {std::log(top), bottom / top};
-}
-
 // phi(x) / Phi(x).
 double mills(double x) { return std::exp(log_density(x) - log_lower(x)); }
 
 // P(z - w < X <= z) for w >= 0. Where two tails would cancel, the integral of Taylor's series of
 // phi about the middle c = z - w/2: w phi(c) (1 + (c^2 - 1) w^2 / 24 + (c^4 - 6 c^2 + 3) w^4 / 1920
 // + (c^6 - 15 c^4 + 45 c^2 - 15) w^6 / 322560).
+constexpr double narrow = 0.02;
+
 double below_by(double z, double w) {
-  constexpr double narrow = 0.02;
   if (w < narrow) {
     const double c = z - w / 2, c2 = c * c, w2 = w * w;
     const double series = polynomial(w2, {1, (c2 - 1) / 24, polynomial(c2, {3, -6, 1}) / 1920,
@@ -146,6 +131,40 @@ double below_by(double z, double w) {
   if (lo >= 0) return upper(lo) - upper(z);
   if (z <= 0) return lower(z) - lower(lo);
   return 1 - lower(lo) - upper(z);
+}
+
+// log Phi(z), r = Phi(z - w) / Phi(z) and log(1 - r), for w > 0. While both tails are ordinary
+// doubles, r is their ratio, which needs no further log and exp; 1 - r comes from r while r is
+// small, and otherwise from P(z - w < X <= z) as below_by forms it, of the tails at hand.
+struct top_and_rest {
+  double log_top, ratio, log_rest;
+};
+
+top_and_rest top_and_ratio(double z, double w) {
+  const double lo = z - w;
+  double log_top = 0, r = 0, within = 0;
+  if (lo <= far_below) {
+    log_top = log_lower(z);
+    r = std::exp(log_lower(lo) - log_top);
+  } else if (lo >= 0) {
+    const double above = upper(z), above_lo = upper(lo);
+    log_top = std::log1p(-above);
+    r = (1 - above_lo) / (1 - above);
+    within = above_lo - above;
+  } else if (z > 0) {
+    const double above = upper(z), bottom = lower(lo);
+    log_top = std::log1p(-above);
+    r = bottom / (1 - above);
+    within = 1 - bottom - above;
+  } else {
+    const double top = lower(z), bottom = lower(lo);
+    log_top = std::log(top);
+    r = bottom / top;
+    within = top - bottom;
+  }
+  if (r < 0.5) return {log_top, r, std::log1p(-r)};
+  if (lo <= far_below || w < narrow) within = below_by(z, w);
+  return {log_top, r, std::log(within) - log_top};
 }
 
 // ---- Integration about a peak.
@@ -294,9 +313,7 @@ class normal_range {
     };
     const peak centre = find_peak(derivatives, std::max(w / 2, mode_));
     const auto integrand = [&](double z) {
-      const auto [log_top, r] = top_and_ratio(z, w);
-      // log(1 - r), directly while r is small
-      const double log_rest = r < 0.5 ? std::log1p(-r) : std::log(below_by(z, w)) - log_top;
+      const auto [log_top, r, log_rest] = top_and_ratio(z, w);
       const double g =
           log_k_ + log_density(z) + m_ * log_top + std::log(-std::expm1(m_ * log_rest));
       if (!with_slope) return std::pair{g, 0.0};
