@@ -11,11 +11,12 @@
 //
 // Each integral runs over panels of the 12-point Gauss-Legendre rule. They are laid out from the
 // peak of the integrand, the first one to three times as wide as the peak (1 / sqrt(-d2 log f /
-// dx2) there) and each some 15% to 70% wider than the one before, outwards on each side until a
-// panel adds less than a part in 1e17. From 100 degrees of freedom the outer integrand is so nearly
-// normal in t that a Gauss-Hermite rule about its peak does instead: of 30 points, from 500 of 16
-// and from 5000 of 8, each the fewest that keep the tails to about 1e-12 of themselves. From 20,
-// the 40-point rule does in the cube root of chi-square, while W changes slowly over the peak.
+// dx2) there) and each some 15% to 70% wider than the one before, outwards on each side until the
+// next panel would add less than a part in 1e15, which the integrand at the outermost node bounds
+// once past the peak. From 100 degrees of freedom the outer integrand is so nearly normal in t
+// that a Gauss-Hermite rule about its peak does instead: of 30 points, from 500 of 16 and from
+// 5000 of 8, each the fewest that keep the tails to about 1e-12 of themselves. From 20, the
+// 40-point rule does in the cube root of chi-square, while W changes slowly over the peak.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -207,7 +208,7 @@ template <bool weighted, typename Integrand>
 integral integrate_about(const Integrand& integrand, peak centre, double top,
                          double widths_per_panel, double growth) {
   constexpr int max_panels = 200;
-  constexpr double negligible = 1e-17, headroom = 300;
+  constexpr double negligible = 1e-15, headroom = 300;
   const double half = widths_per_panel * centre.width / 2;
   integral result{.top = top};
   // Adds a node, and gives the integrand there over the top.
