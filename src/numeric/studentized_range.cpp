@@ -369,6 +369,8 @@ double log_studentized_range(double q, int df, int k, tail which) {
     return v * -std::expm1(2 * t) + inner.template operator()<true>(q * std::exp(t)).slope;
   };
   constexpr int nearly_normal_df = 100;
+  // Whether the secant step below moved the peak by a small part of its width.
+  bool settled = false;
   const peak centre_found = [&] {
     const double width = 1 / std::sqrt(2 * v);
     const double s_0 = slope(0);
@@ -379,7 +381,10 @@ double log_studentized_range(double q, int df, int k, tail which) {
       const double t_1 = s_0 / (2 * v), s_1 = slope(t_1);
       const double curvature = t_1 == 0 ? -2 * v : (s_1 - s_0) / t_1;
       const peak newton{t_1 - s_1 / curvature, 1 / std::sqrt(-curvature)};
-      if (curvature < 0 && std::isfinite(newton.at)) return newton;
+      if (curvature < 0 && std::isfinite(newton.at)) {
+        settled = std::abs(newton.at - t_1) <= 0.1 * newton.width;
+        return newton;
+      }
     }
     double a_t = 0, s_a = s_0, step = width;
     double b_t = a_t + std::copysign(step, s_a), s_b = slope(b_t);
@@ -419,8 +424,10 @@ double log_studentized_range(double q, int df, int k, tail which) {
   // changes fast, that point can lie many widths from the peak. So climb the log integrand itself
   // from there, by steps of a width that halve, until no neighbour one step away is higher and the
   // step is no more than the width that the three points show. A centre that holds keeps its width.
+  // So does one that the secant step settled: the climb moves only from more than half a width off.
   const peak centre = [&] {
     peak c = centre_found;
+    if (settled) return c;
     constexpr int max_steps = 400;
     double step = c.width, g = integrand(c.at).first;
     bool moved = false;
