@@ -134,38 +134,42 @@ double below_by(double z, double w) {
   return 1 - lower(lo) - upper(z);
 }
 
-// log Phi(z), r = Phi(z - w) / Phi(z) and log(1 - r), for w > 0. While both tails are ordinary
+// log Phi(z), r = Phi(z - w) / Phi(z) and 1 - r, for w > 0. While both tails are ordinary
 // doubles, r is their ratio, which needs no further log and exp; 1 - r comes from r while r is
 // small, and otherwise from P(z - w < X <= z) as below_by forms it, of the tails at hand.
 struct top_and_rest {
-  double log_top, ratio, log_rest;
+  double log_top, ratio, rest;
+  double log_rest() const { return ratio < 0.5 ? std::log1p(-ratio) : std::log(rest); }
 };
 
 top_and_rest top_and_ratio(double z, double w) {
   const double lo = z - w;
-  double log_top = 0, r = 0, within = 0;
   if (lo <= far_below) {
-    log_top = log_lower(z);
-    r = std::exp(log_lower(lo) - log_top);
-  } else if (lo >= 0) {
-    const double above = upper(z), above_lo = upper(lo);
-    log_top = std::log1p(-above);
-    r = (1 - above_lo) / (1 - above);
-    within = above_lo - above;
-  } else if (z > 0) {
-    const double above = upper(z), bottom = lower(lo);
-    log_top = std::log1p(-above);
-    r = bottom / (1 - above);
-    within = 1 - bottom - above;
-  } else {
-    const double top = lower(z), bottom = lower(lo);
-    log_top = std::log(top);
-    r = bottom / top;
-    within = top - bottom;
+    const double log_top = log_lower(z), r = std::exp(log_lower(lo) - log_top);
+    return {log_top, r, r < 0.5 ? 1 - r : std::exp(std::log(below_by(z, w)) - log_top)};
   }
-  if (r < 0.5) return {log_top, r, std::log1p(-r)};
-  if (lo <= far_below || w < narrow) within = below_by(z, w);
-  return {log_top, r, std::log(within) - log_top};
+  double top = 0, bottom = 0, within = 0, log_top = 0;
+  if (lo >= 0) {
+    const double above = upper(z), above_lo = upper(lo);
+    top = 1 - above;
+    bottom = 1 - above_lo;
+    within = above_lo - above;
+    log_top = std::log1p(-above);
+  } else if (z > 0) {
+    const double above = upper(z);
+    top = 1 - above;
+    bottom = lower(lo);
+    within = 1 - bottom - above;
+    log_top = std::log1p(-above);
+  } else {
+    top = lower(z);
+    bottom = lower(lo);
+    within = top - bottom;
+    log_top = std::log(top);
+  }
+  const double r = bottom / top;
+  if (r < 0.5) return {log_top, r, 1 - r};
+  return {log_top, r, (w < narrow ? below_by(z, w) : within) / top};
 }
 
 // ---- Integration about a peak.
@@ -314,10 +318,21 @@ class normal_range {
     };
     const peak centre = find_peak(derivatives, std::max(w / 2, mode_));
     const auto integrand = [&](double z) {
-      const auto [log_top, r, log_rest] = top_and_ratio(z, w);
-      const double g =
-          log_k_ + log_density(z) + m_ * log_top + std::log(-std::expm1(m_ * log_rest));
+      const top_and_rest t = top_and_ratio(z, w);
+      // log(1 - (1 - r)^m): for few means as log(r (1 + (1 - r) + ... + (1 - r)^(m-1))), a sum of
+      // positive terms, which spares a log and an exp.
+      double log_either = 0;
+      if (few_) {
+        double sum = 1;
+        for (int j = 1; j < m_; ++j) sum = 1 + t.rest * sum;
+        log_either = std::log(t.ratio * sum);
+      } else {
+        log_either = std::log(-std::expm1(m_ * t.log_rest()));
+      }
+      const double log_top = t.log_top;
+      const double g = log_k_ + log_density(z) + m_ * log_top + log_either;
       if (!with_slope) return std::pair{g, 0.0};
+      const double log_rest = t.log_rest();
       // (Of two means the power is 1, and 0 times a log(1 - r) that is -inf would be NaN.)
       const double power = m_ > 1 ? (m_ - 1) * (log_rest + log_top) : 0;
       const double slope =
@@ -339,6 +354,7 @@ class normal_range {
   // Of few values the integrand is nearly normal; of many it is skewed, with a steep side.
   double panel_widths_ = m_ < 10 ? 3 : 1;
   double growth_ = m_ < 10 ? 1.3 : 1.7;
+  bool few_ = m_ < 10;
 };
 
 // ---- The studentized range.
