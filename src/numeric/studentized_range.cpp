@@ -116,11 +116,12 @@ double log_lower(double x) {
 // phi(x) / Phi(x).
 double mills(double x) { return std::exp(log_density(x) - log_lower(x)); }
 
+// Below this w the two tails of below_by would cancel.
+constexpr double narrow = 0.02;
+
 // P(z - w < X <= z) for w >= 0. Where two tails would cancel, the integral of Taylor's series of
 // phi about the middle c = z - w/2: w phi(c) (1 + (c^2 - 1) w^2 / 24 + (c^4 - 6 c^2 + 3) w^4 / 1920
 // + (c^6 - 15 c^4 + 45 c^2 - 15) w^6 / 322560).
-constexpr double narrow = 0.02;
-
 double below_by(double z, double w) {
   if (w < narrow) {
     const double c = z - w / 2, c2 = c * c, w2 = w * w;
@@ -320,7 +321,7 @@ class normal_range {
     const auto integrand = [&](double z) {
       const top_and_rest t = top_and_ratio(z, w);
       // log(1 - (1 - r)^m): for few means as log(r (1 + (1 - r) + ... + (1 - r)^(m-1))), a sum of
-      // positive terms, which spares a log and an exp.
+      // positive terms, which spares the log1p and the expm1.
       double log_either = 0;
       if (few_) {
         double sum = 1;
