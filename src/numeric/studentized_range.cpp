@@ -14,9 +14,10 @@
 // dx2) there) and each some 15% to 70% wider than the one before, outwards on each side until the
 // next panel would add less than a part in 1e15, which the integrand at the outermost node bounds
 // once past the peak. From 100 degrees of freedom the outer integrand is so nearly normal in t
-// that a Gauss-Hermite rule about its peak does instead: of 30 points, from 500 of 16 and from
-// 5000 of 8, each the fewest that keep the tails to about 1e-12 of themselves. From 20, the
-// 40-point rule does in the cube root of chi-square, while W changes slowly over the peak.
+// that a Gauss-Hermite rule about its peak does instead, while W changes slowly over the peak: of
+// 30 points, and from 500 (then always) of 16, from 5000 of 10 and from 15000 of 8, each the
+// fewest that keep the tails to about 1e-12 of themselves. From 20, the 40-point rule does in the
+// cube root of chi-square, on the same condition.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -49,9 +50,9 @@ constexpr std::array<std::array<double, 2>, 6> legendre = {{
 }};
 
 // Gauss-Hermite rules for the mean of a function of a standard normal value z: the positive nodes
-// of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi), of 40, 30, 16 and 8 points (by the
-// eigenvalues of the Jacobi matrix of the Hermite polynomials, Golub and Welsch 1969, in 40-digit
-// arithmetic).
+// of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi), of 40, 30, 16, 10 and 8 points
+// (by the eigenvalues of the Jacobi matrix of the Hermite polynomials, Golub and Welsch 1969, in
+// 40-digit arithmetic).
 constexpr std::array<std::array<double, 2>, 20> hermite_40 = {{
     {0.17453721459758238, 0.19105900966199048},   {0.52387471383227719, 0.14992111176357066},
     {0.87400661235708808, 0.09217657917006081},   {1.225480109046289, 0.044274555202276816},
@@ -90,6 +91,13 @@ constexpr std::array<std::array<double, 2>, 8> hermite_16 = {{
     {3.176999161979956, 1.5300032162487272e-5},
     {3.8694479048601227, 1.3094732162868227e-7},
     {4.6887389393058184, 1.4978147231618397e-10},
+}};
+constexpr std::array<std::array<double, 2>, 5> hermite_10 = {{
+    {0.34290132722370714, 0.3446423349320184},
+    {1.0366108297895167, 0.13548370298026777},
+    {1.7566836492998803, 0.019111580500770425},
+    {2.5327316742327897, 0.00075807093431221485},
+    {3.4361591188377374, 4.3106526307182776e-06},
 }};
 constexpr std::array<std::array<double, 2>, 4> hermite_8 = {{
     {0.38118699020732212, 0.37301225767907735},
@@ -352,9 +360,11 @@ class normal_range {
   }
 
   double m_, log_k_, mode_;
-  // Of few values the integrand is nearly normal; of many it is skewed, with a steep side.
+  // Of few values the integrand is nearly normal; of many it is skewed, with a steep side. Panels
+  // that grow by 70% keep it to a few parts in 1e13 up to 50 values; beyond, the steep side needs
+  // the slower growth (by 70% the tails of 1000 values are off by 7e-11).
   double panel_widths_ = m_ < 10 ? 3 : 1;
-  double growth_ = m_ < 10 ? 1.3 : 1.7;
+  double growth_ = m_ >= 10 && m_ < 49 ? 1.7 : 1.3;
   bool few_ = m_ < 10;
 };
 
@@ -497,15 +507,21 @@ double log_studentized_range(double q, int df, int k, tail which) {
     }
     return top + std::log(sum);
   };
-  // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial.
-  constexpr int narrow_df = 5000, normal_df = 500, cube_root_normal_df = 20;
-  if (df >= narrow_df) return by_hermite(hermite_8, false);
+  // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial; 8
+  // points miss tails of 1e-65 by 2e-11 of themselves until 15000.
+  constexpr int narrowest_df = 15000, narrow_df = 5000, normal_df = 500, cube_root_normal_df = 20;
+  if (df >= narrowest_df) return by_hermite(hermite_8, false);
+  if (df >= narrow_df) return by_hermite(hermite_10, false);
   if (df >= normal_df) return by_hermite(hermite_16, false);
-  if (df >= nearly_normal_df) return by_hermite(hermite_30, false);
-  // W rises from 0 to 1 within about 0.5 / log k of log w: the rule holds while the peak is no
-  // wider than that, and the panels below resolve both otherwise.
+  // W rises from 0 to 1 within about 0.5 / log k of log w: below 500 df the rules hold while the
+  // peak is no wider than that, and the panels below resolve both otherwise. Of the lower tail, the
+  // peak of the weight alone: a W that rises steeply narrows the peak of the product, but is no
+  // low polynomial across it (the rules would miss by 1e-10 of 5000 means at 21 df).
   const double rise = 0.5 / std::log(k);
-  if (df >= cube_root_normal_df && centre.width <= rise) return by_hermite(hermite_40, true);
+  const double spread =
+      which == tail::lower ? std::max(centre.width, 1 / std::sqrt(2 * v)) : centre.width;
+  if (df >= nearly_normal_df && spread <= rise) return by_hermite(hermite_30, false);
+  if (df >= cube_root_normal_df && spread <= rise) return by_hermite(hermite_40, true);
   const peak panels_about{centre.at, std::min(centre.width, rise)};
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and
   // the panels grow more slowly where W rises steeply across the peak.

@@ -60,14 +60,17 @@ tukey_tail <- function(q, df, k, upper) {
   sum(g$w[keep] * d[keep] * sapply(g$x[keep], function(t) range_tail(q * exp(t), k, upper)))
 }
 
-grid <- expand.grid(q = c(0.3, 1.5, 3, 4.5, 7, 12, 30), k = c(2, 3, 5, 10, 100, 1000),
-                    df = c(1, 2, 3, 5, 10, 30, 121, 1000, 30000, 100000))
-grid <- grid[!(grid$df >= 30 & grid$q == 30) & !(grid$k >= 100 & grid$q <= 1.5), ]
-if (length(args) == 3) grid <- grid[seq(as.integer(args[2]), nrow(grid), by = as.integer(args[3])), ]
-for (i in seq_len(nrow(grid))) {
-  q <- grid$q[i]; df <- grid$df[i]; k <- grid$k[i]
-  d <- if (df > 32766) Inf else df
-  r <- if (df >= 2) c(ptukey(q, k, d), ptukey(q, k, d, lower.tail = FALSE)) else c(NA, NA)
-  cat(sprintf("%g %d %d %.17g %.17g %.17g %.17g\n", q, as.integer(df), as.integer(k),
-              tukey_tail(q, d, k, FALSE), tukey_tail(q, d, k, TRUE), r[1], r[2]))
+# The grid, unless another script sources this one for its quadrature only.
+if (!exists("quadrature_only")) {
+  grid <- expand.grid(q = c(0.3, 1.5, 3, 4.5, 7, 12, 30), k = c(2, 3, 5, 10, 100, 1000),
+                      df = c(1, 2, 3, 5, 10, 30, 121, 1000, 30000, 100000))
+  grid <- grid[!(grid$df >= 30 & grid$q == 30) & !(grid$k >= 100 & grid$q <= 1.5), ]
+  if (length(args) == 3) grid <- grid[seq(as.integer(args[2]), nrow(grid), by = as.integer(args[3])), ]
+  for (i in seq_len(nrow(grid))) {
+    q <- grid$q[i]; df <- grid$df[i]; k <- grid$k[i]
+    d <- if (df > 32766) Inf else df
+    r <- if (df >= 2) c(ptukey(q, k, d), ptukey(q, k, d, lower.tail = FALSE)) else c(NA, NA)
+    cat(sprintf("%g %d %d %.17g %.17g %.17g %.17g\n", q, as.integer(df), as.integer(k),
+                tukey_tail(q, d, k, FALSE), tukey_tail(q, d, k, TRUE), r[1], r[2]))
+  }
 }

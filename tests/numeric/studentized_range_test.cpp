@@ -1,5 +1,6 @@
 // The expected figures come from R, by tests/data/studentized_range.R (a quadrature of its own, and
-// ptukey), tests/data/studentized_range_quantiles.R (qbeta, and root searches on ptukey) and
+// ptukey), tests/data/studentized_range_quantiles.R (qbeta, and root searches on ptukey),
+// tests/data/studentized_range_many_means.R (the same quadrature) and
 // tests/data/studentized_range_two_means.R (pt).
 #include "numeric/studentized_range.h"
 
@@ -89,12 +90,29 @@ TEST(StudentizedRange, UpperTailOfTwoMeansAgreesWithTheTDistribution) {
   double worst = 0;
   while (in >> q >> df >> upper) {
     const value found = prb_studrange_upper(q, df, 2);
-    EXPECT_NEAR(found, upper, 1e-9 * upper) << where(q, df, 2);
+    EXPECT_NEAR(found, upper, 1e-11 * upper) << where(q, df, 2);
     worst = std::max(worst, std::abs(found / upper - 1));
     ++rows;
   }
   EXPECT_GT(rows, 8000);
   RecordProperty("largest_relative_error", std::to_string(worst));
+}
+
+// Far tails of 5000 and 32766 means, where W rises steeply across the outer peak or the inner
+// integrand has a steep side: the smaller tail to a part in 1e11 of itself.
+TEST(StudentizedRange, SmallerTailOfManyMeansOnItsOwnTerms) {
+  std::ifstream in(source_path("tests/data/studentized_range_many_means.txt"));
+  double q = 0, lower = 0, upper = 0;
+  int df = 0, means = 0, rows = 0;
+  while (in >> q >> df >> means >> lower >> upper) {
+    if (lower < upper) {
+      EXPECT_NEAR(prb_studrange_lower(q, df, means), lower, 1e-11 * lower) << where(q, df, means);
+    } else {
+      EXPECT_NEAR(prb_studrange_upper(q, df, means), upper, 1e-11 * upper) << where(q, df, means);
+    }
+    ++rows;
+  }
+  EXPECT_EQ(rows, 6);
 }
 
 TEST(StudentizedRange, QuantilesInTheFarUpperTail) {
