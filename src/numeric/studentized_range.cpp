@@ -423,14 +423,19 @@ double log_studentized_range(double q, int df, int k, tail which) {
       s_b = slope(b_t);
     }
     peak centre{b_t, step};
+    // The width from the slope as it is at a_t: the halved one of the Illinois step is no
+    // curvature (it made the peak four times too wide where the slope at 0 was all but 0).
+    double s_a_found = s_a;
     for (int n = 0; n < 100 && s_a * s_b < 0; ++n) {
       const double curvature = (s_b - s_a) / (b_t - a_t);
-      centre = {b_t - s_b / curvature, curvature < 0 ? 1 / std::sqrt(-curvature) : step};
+      const double found_curvature = (s_b - s_a_found) / (b_t - a_t);
+      centre = {b_t - s_b / curvature,
+                found_curvature < 0 ? 1 / std::sqrt(-found_curvature) : step};
       if (std::abs(b_t - a_t) <= centre.width / 4) break;
       const double s = slope(centre.at);
       if (s * s_b < 0) {
         a_t = b_t;
-        s_a = s_b;
+        s_a = s_a_found = s_b;
       } else {
         s_a /= 2;
       }
