@@ -11,12 +11,13 @@
 //
 // Each integral runs over panels of the 12-point Gauss-Legendre rule. They are laid out from the
 // peak of the integrand, the first one to three times as wide as the peak (1 / sqrt(-d2 log f /
-// dx2) there) and each some 15% to 70% wider than the one before, outwards on each side until a
-// panel adds less than a part in 1e17. From 100 degrees of freedom the outer integrand is so nearly
-// normal in t that a Gauss-Hermite rule about its peak does instead, while W changes slowly over
-// the peak: of 30 points, and from 500 (then always) of 16, from 5000 of 10 and from 15000 of 8,
-// each the fewest that keep the tails to about 1e-12 of themselves. From 20, the 40-point rule
-// does in the cube root of chi-square, on the same condition.
+// dx2) there) and each some 15% to 70% wider than the one before, outwards on each side until the
+// next panel would add less than a part in 1e15, which the integrand at the outermost node bounds
+// once past the peak. From 100 degrees of freedom the outer integrand is so nearly normal in t
+// that a Gauss-Hermite rule about its peak does instead, while W changes slowly over the peak: of
+// 30 points, and from 500 (then always) of 16, from 5000 of 10 and from 15000 of 8, each the
+// fewest that keep the tails to about 1e-12 of themselves. From 20, the 40-point rule does in the
+// cube root of chi-square, on the same condition.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -120,30 +121,16 @@ double log_lower(double x) {
   return log_density(x) - std::log(-x) + std::log1p(y * polynomial(y, {-1, 3, -15, 105}));
 }
 
-// log Phi(z) and Phi(z - w) / Phi(z) for w > 0. While both are ordinary doubles, the ratio of the
-// two, which needs no further log and exp.
-std::pair<double, double> top_and_ratio(double z, double w) {
-  if (z - w <= far_below) {
-    const double log_top = log_lower(z);
-    return {log_top, std::exp(log_lower(z - w) - log_top)};
-  }
-  const double bottom = lower(z - w);
-  if (z > 0) {
-    const double above = upper(z);
-    return {std::log1p(-above), bottom / (1 - above)};
-  }
-  const double top = lower(z);
-  return {std::log(top), bottom / top};
-}
-
 // phi(x) / Phi(x).
 double mills(double x) { return std::exp(log_density(x) - log_lower(x)); }
+
+// Below this w the two tails of below_by would cancel.
+constexpr double narrow = 0.02;
 
 // P(z - w < X <= z) for w >= 0. Where two tails would cancel, the integral of Taylor's series of
 // phi about the middle c = z - w/2: w phi(c) (1 + (c^2 - 1) w^2 / 24 + (c^4 - 6 c^2 + 3) w^4 / 1920
 // + (c^6 - 15 c^4 + 45 c^2 - 15) w^6 / 322560).
 double below_by(double z, double w) {
-  constexpr double narrow = 0.02;
   if (w < narrow) {
     const double c = z - w / 2, c2 = c * c, w2 = w * w;
     const double series = polynomial(w2, {1, (c2 - 1) / 24, polynomial(c2, {3, -6, 1}) / 1920,
@@ -154,6 +141,44 @@ double below_by(double z, double w) {
   if (lo >= 0) return upper(lo) - upper(z);
   if (z <= 0) return lower(z) - lower(lo);
   return 1 - lower(lo) - upper(z);
+}
+
+// log Phi(z), r = Phi(z - w) / Phi(z) and 1 - r, for w > 0. While both tails are ordinary
+// doubles, r is their ratio, which needs no further log and exp; 1 - r comes from r while r is
+// small, and otherwise from P(z - w < X <= z) as below_by forms it, of the tails at hand.
+struct top_and_rest {
+  double log_top, ratio, rest;
+  double log_rest() const { return ratio < 0.5 ? std::log1p(-ratio) : std::log(rest); }
+};
+
+top_and_rest top_and_ratio(double z, double w) {
+  const double lo = z - w;
+  if (lo <= far_below) {
+    const double log_top = log_lower(z), r = std::exp(log_lower(lo) - log_top);
+    return {log_top, r, r < 0.5 ? 1 - r : std::exp(std::log(below_by(z, w)) - log_top)};
+  }
+  double top = 0, bottom = 0, within = 0, log_top = 0;
+  if (lo >= 0) {
+    const double above = upper(z), above_lo = upper(lo);
+    top = 1 - above;
+    bottom = 1 - above_lo;
+    within = above_lo - above;
+    log_top = std::log1p(-above);
+  } else if (z > 0) {
+    const double above = upper(z);
+    top = 1 - above;
+    bottom = lower(lo);
+    within = 1 - bottom - above;
+    log_top = std::log1p(-above);
+  } else {
+    top = lower(z);
+    bottom = lower(lo);
+    within = top - bottom;
+    log_top = std::log(top);
+  }
+  const double r = bottom / top;
+  if (r < 0.5) return {log_top, r, 1 - r};
+  return {log_top, r, (w < narrow ? below_by(z, w) : within) / top};
 }
 
 // ---- Integration about a peak.
@@ -196,9 +221,10 @@ template <bool weighted, typename Integrand>
 integral integrate_about(const Integrand& integrand, peak centre, double top,
                          double widths_per_panel, double growth) {
   constexpr int max_panels = 200;
-  constexpr double negligible = 1e-17, headroom = 300;
+  constexpr double negligible = 1e-15, headroom = 300;
   const double half = widths_per_panel * centre.width / 2;
   integral result{.top = top};
+  // Adds a node, and gives the integrand there over the top.
   const auto add = [&](double x, double weight) {
     const auto [g, h] = integrand(x);
     if (g > result.top + headroom) {
@@ -207,27 +233,41 @@ integral integrate_about(const Integrand& integrand, peak centre, double top,
       result.weighted *= shrink;
       result.top = g;
     }
-    const double term = weight * std::exp(g - result.top);
+    const double value = std::exp(g - result.top), term = weight * value;
     result.sum += term;
     // (A term that underflows adds nothing, though its h may be infinite there.)
     if constexpr (weighted) result.weighted += term > 0 ? term * h : 0;
+    return value;
   };
-  // The increase of the sum over the panel about x.
+  // The increase of the sum over the panel about x, and the integrand at its outermost node on
+  // each side.
+  struct panel_sum {
+    double added, below, above;
+  };
   const auto panel = [&](double x, double half_width) {
     const double before = result.sum * std::exp(result.top - top);
+    panel_sum p{};
     for (const auto& [node, weight] : legendre) {
-      add(x - half_width * node, weight * half_width);
-      add(x + half_width * node, weight * half_width);
+      const double below = add(x - half_width * node, weight * half_width);
+      const double above = add(x + half_width * node, weight * half_width);
+      if (node == legendre[0][0]) p = {0, below, above};
     }
-    return result.sum * std::exp(result.top - top) - before;
+    p.added = result.sum * std::exp(result.top - top) - before;
+    return p;
   };
-  panel(centre.at, half);
+  const auto negligible_beside_sum = [&](double x) { return !(x > negligible * result.sum); };
+  const panel_sum middle = panel(centre.at, half);
   for (const double side : {-1.0, 1.0}) {
     double edge = centre.at + side * half, width = 2 * half;
-    for (int n = 1; n <= max_panels; ++n, width *= growth) {
-      const double added = panel(edge + side * width / 2, width / 2);
+    // Past the peak the integrand falls: the next panel adds at most its width times the
+    // integrand at the outermost node so far, and where that is negligible, so is all beyond.
+    double outermost = side < 0 ? middle.below : middle.above;
+    for (int n = 1; n <= max_panels && !negligible_beside_sum(width * outermost);
+         ++n, width *= growth) {
+      const panel_sum p = panel(edge + side * width / 2, width / 2);
       edge += side * width;
-      if (!(added > negligible * result.sum * std::exp(result.top - top))) break;
+      outermost = side < 0 ? p.below : p.above;
+      if (negligible_beside_sum(p.added * std::exp(top - result.top))) break;
     }
   }
   return result;
@@ -287,12 +327,21 @@ class normal_range {
     };
     const peak centre = find_peak(derivatives, std::max(w / 2, mode_));
     const auto integrand = [&](double z) {
-      const auto [log_top, r] = top_and_ratio(z, w);
-      // log(1 - r), directly while r is small
-      const double log_rest = r < 0.5 ? std::log1p(-r) : std::log(below_by(z, w)) - log_top;
-      const double g =
-          log_k_ + log_density(z) + m_ * log_top + std::log(-std::expm1(m_ * log_rest));
+      const top_and_rest t = top_and_ratio(z, w);
+      // log(1 - (1 - r)^m): for few means as log(r (1 + (1 - r) + ... + (1 - r)^(m-1))), a sum of
+      // positive terms, which spares the log1p and the expm1.
+      double log_either = 0;
+      if (few_) {
+        double sum = 1;
+        for (int j = 1; j < m_; ++j) sum = 1 + t.rest * sum;
+        log_either = std::log(t.ratio * sum);
+      } else {
+        log_either = std::log(-std::expm1(m_ * t.log_rest()));
+      }
+      const double log_top = t.log_top;
+      const double g = log_k_ + log_density(z) + m_ * log_top + log_either;
       if (!with_slope) return std::pair{g, 0.0};
+      const double log_rest = t.log_rest();
       // (Of two means the power is 1, and 0 times a log(1 - r) that is -inf would be NaN.)
       const double power = m_ > 1 ? (m_ - 1) * (log_rest + log_top) : 0;
       const double slope =
@@ -316,6 +365,7 @@ class normal_range {
   // the slower growth (by 70% the tails of 1000 values are off by 7e-11).
   double panel_widths_ = m_ < 10 ? 3 : 1;
   double growth_ = m_ >= 10 && m_ < 49 ? 1.7 : 1.3;
+  bool few_ = m_ < 10;
 };
 
 // ---- The studentized range.
@@ -346,6 +396,8 @@ double log_studentized_range(double q, int df, int k, tail which) {
     return v * -std::expm1(2 * t) + inner.template operator()<true>(q * std::exp(t)).slope;
   };
   constexpr int nearly_normal_df = 100;
+  // Whether the secant step below moved the peak by a small part of its width.
+  bool settled = false;
   const peak centre_found = [&] {
     const double width = 1 / std::sqrt(2 * v);
     const double s_0 = slope(0);
@@ -356,7 +408,10 @@ double log_studentized_range(double q, int df, int k, tail which) {
       const double t_1 = s_0 / (2 * v), s_1 = slope(t_1);
       const double curvature = t_1 == 0 ? -2 * v : (s_1 - s_0) / t_1;
       const peak newton{t_1 - s_1 / curvature, 1 / std::sqrt(-curvature)};
-      if (curvature < 0 && std::isfinite(newton.at)) return newton;
+      if (curvature < 0 && std::isfinite(newton.at)) {
+        settled = std::abs(newton.at - t_1) <= 0.1 * newton.width;
+        return newton;
+      }
     }
     double a_t = 0, s_a = s_0, step = width;
     double b_t = a_t + std::copysign(step, s_a), s_b = slope(b_t);
@@ -368,14 +423,19 @@ double log_studentized_range(double q, int df, int k, tail which) {
       s_b = slope(b_t);
     }
     peak centre{b_t, step};
+    // The width from the slope as it is at a_t: the halved one of the Illinois step is no
+    // curvature (it made the peak four times too wide where the slope at 0 was all but 0).
+    double s_a_found = s_a;
     for (int n = 0; n < 100 && s_a * s_b < 0; ++n) {
       const double curvature = (s_b - s_a) / (b_t - a_t);
-      centre = {b_t - s_b / curvature, curvature < 0 ? 1 / std::sqrt(-curvature) : step};
+      const double found_curvature = (s_b - s_a_found) / (b_t - a_t);
+      centre = {b_t - s_b / curvature,
+                found_curvature < 0 ? 1 / std::sqrt(-found_curvature) : step};
       if (std::abs(b_t - a_t) <= centre.width / 4) break;
       const double s = slope(centre.at);
       if (s * s_b < 0) {
         a_t = b_t;
-        s_a = s_b;
+        s_a = s_a_found = s_b;
       } else {
         s_a /= 2;
       }
@@ -396,8 +456,10 @@ double log_studentized_range(double q, int df, int k, tail which) {
   // changes fast, that point can lie many widths from the peak. So climb the log integrand itself
   // from there, by steps of a width that halve, until no neighbour one step away is higher and the
   // step is no more than the width that the three points show. A centre that holds keeps its width.
+  // So does one that the secant step settled: the climb moves only from more than half a width off.
   const peak centre = [&] {
     peak c = centre_found;
+    if (settled) return c;
     constexpr int max_steps = 400;
     double step = c.width, g = integrand(c.at).first;
     bool moved = false;

@@ -183,5 +183,19 @@ TEST(StudentizedRange, Ends) {
   EXPECT_GT(prb_studrange_lower(10, 32766, 32766), 0.9993);
 }
 
+// Where the slope of the outer integrand at its middle all but vanishes, the width of its peak once
+// came out four times too wide, and the lower tail lost up to 2e-3. The upper tail at each point is
+// below 1e-54 by Bonferroni, k (k - 1) pt(-q / sqrt(2), df) in R, so the lower one is 1.
+TEST(StudentizedRange, LowerTailWhereTheSlopeAtTheMiddleVanishes) {
+  const struct {
+    double q;
+    int df, means;
+  } cases[] = {{48.6, 99, 12}, {48.7, 99, 12}, {52.93, 99, 12},
+               {49.97, 99, 5}, {50, 98, 5},    {50, 99, 5}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(prb_studrange_lower(c.q, c.df, c.means), 1, 1e-14) << where(c.q, c.df, c.means);
+  }
+}
+
 }  // namespace
 }  // namespace durvomat
