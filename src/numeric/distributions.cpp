@@ -606,6 +606,12 @@ constexpr std::array<double, 30> log_sinhc_coefficients{
     4.93249408840136191421e-42,  -1.20136091188860455637e-43, 2.93037597123053968472e-45,
     -7.15763158205167137238e-47, 1.75053031992578557097e-48,  -4.28634026373645291654e-50};
 
+// w = -log x, from y = 1 - x where x is near 1, so that it keeps its digits there.
+double minus_log(double x, double y) {
+  constexpr double half = 0.5;
+  return y < half ? -std::log1p(-y) : -std::log(x);
+}
+
 // I_x(a, b) for a large shape a and a small b, in terms of the incomplete gamma function (the
 // expansion of Temme, Special functions, 1996, section 11.3.3, and of DiDonato and Morris, ACM
 // TOMS 18, 1992). With t = e^-v in the integral of I_x, and T = a + (b - 1) / 2,
@@ -625,7 +631,7 @@ tails beta_tails_large_a(double a, double b, double x, double y, double factor) 
   constexpr std::size_t most = log_sinhc_coefficients.size();
   constexpr double half = 0.5, root_pi = 1.772453850905516027298;
   const double total = a + b, big_t = a + (b - 1) / 2;
-  const double w = y < half ? -std::log1p(-y) : -std::log(x), u = big_t * w;
+  const double w = minus_log(x, y), u = big_t * w;
   // log K = a (log(1 + b / a) - b / a) - log(1 + b / a) / 2 + b log((a + b) / T) + s(a + b) - s(a)
   const double k =
       std::exp(-deviance_term(a, total) - std::log1p(b / a) / 2 +
@@ -715,7 +721,7 @@ bool expansion_serves(double a, double b, double x, double y) {
   constexpr double least_a = 15, most_b = 10, reach = 3, half = 0.5, throughout_from = 2000;
   constexpr double most_b_throughout = 200, least_u = 0.2, t_shape_to = 20, other_to = 3;
   if (!(a >= least_a && b <= (a >= throughout_from ? most_b_throughout : most_b))) return false;
-  const double w = y < half ? -std::log1p(-y) : -std::log(x), u = (a + (b - 1) / 2) * w;
+  const double w = minus_log(x, y), u = (a + (b - 1) / 2) * w;
   if (!(w <= reach)) return false;
   if (a >= throughout_from) return (b - 1) * w * w <= 1;
   if (!(u >= std::max(least_u, b - half))) return false;
