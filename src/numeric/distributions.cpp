@@ -1142,14 +1142,17 @@ value prb_poisson_quantile(double p, double mean) {
     return {k, upper ? t.lower : t.upper, t.factor};
   };
   const auto holds = [&](const point& q) { return upper ? q.tail <= target : q.tail >= target; };
+  // P(X = k) at q, the first term of a walk down from it. The walk down needs it at least the
+  // smallest normal double: below, the terms would stay 0 or lose their digits.
+  const auto term_at = [&](const point& q) { return q.next_term * (q.k + 1) / mean; };
+  const auto walkable = [&](const point& q) { return !upper || term_at(q) >= DBL_MIN; };
   // From q, where the test holds (upper) or fails (lower), at most `walk` counts towards `stop`,
   // where it is known to go the other way: the answer, once passed.
   const auto walk_from = [&](const point& q, double stop) -> std::optional<double> {
+    if (!walkable(q)) return std::nullopt;
     double k = q.k, tail = q.tail;
     if (upper) {
-      double term = q.next_term * (k + 1) / mean;   // P(X = k)
-      if (!(term >= DBL_MIN)) return std::nullopt;  // it would stay 0 or lose its digits
-      for (double n = 0; n < walk; ++n) {
+      for (double term = term_at(q), n = 0; n < walk; ++n) {  // P(X = k)
         if (k - 1 <= stop) return k;
         tail += term;
         if (!(tail <= target)) return k;
@@ -1194,8 +1197,7 @@ value prb_poisson_quantile(double p, double mean) {
       lo = hi;
     }
   }
-  const auto walkable = [&] { return !upper || hi.next_term * (hi.k + 1) / mean >= DBL_MIN; };
-  while (hi.k - lo.k > walk || !walkable()) {
+  while (hi.k - lo.k > walk || !walkable(hi)) {
     const double middle = std::floor((lo.k + hi.k) / 2);
     if (middle == lo.k || middle == hi.k) break;  // counts beyond 2^53, one apart
     const point q = at(middle);
