@@ -11,33 +11,23 @@ best <- function(f, runs = 5, calls = 20) {
 show <- function(name, forward, inverse = NA) {
   cat(sprintf("%-18s forward %9.2f ms   inverse %9.2f ms\n", name, forward, inverse))
 }
-x <- qnorm(p, lower.tail = FALSE)
-show("normal", best(function() pnorm(x, lower.tail = FALSE)),
-     best(function() qnorm(p, lower.tail = FALSE)))
-x <- qt(p, 10, lower.tail = FALSE)
-show("t", best(function() pt(x, 10, lower.tail = FALSE)),
-     best(function() qt(p, 10, lower.tail = FALSE)))
-x <- qchisq(p, 10, lower.tail = FALSE)
-show("chi_square", best(function() pchisq(x, 10, lower.tail = FALSE)),
-     best(function() qchisq(p, 10, lower.tail = FALSE)))
-x <- qf(p, 5, 20, lower.tail = FALSE)
-show("f", best(function() pf(x, 5, 20, lower.tail = FALSE)),
-     best(function() qf(p, 5, 20, lower.tail = FALSE)))
-x <- qpois(p, 10, lower.tail = FALSE)
-show("poisson", best(function() ppois(x, 10, lower.tail = FALSE)),
-     best(function() qpois(p, 10, lower.tail = FALSE)))
-x <- floor(100 * p)
-show("binomial", best(function() pbinom(x, 100, 0.3, lower.tail = FALSE)))
-x <- 0.5 + 10 * p
-tenth <- p[seq(1, n, 10)]
-show("studentized_range", best(function() ptukey(x, 5, 10), 1, 1),
-     10 * best(function() suppressWarnings(qtukey(tenth, 5, 10)), 1, 1))
 # A tail and its quantile of the same parameters, the points being the quantiles of p.
 both <- function(name, tail, quantile, ...) {
   x <- quantile(p, ..., lower.tail = FALSE)
   show(name, best(function() tail(x, ..., lower.tail = FALSE)),
        best(function() quantile(p, ..., lower.tail = FALSE)))
 }
+both("normal", pnorm, qnorm)
+both("t", pt, qt, 10)
+both("chi_square", pchisq, qchisq, 10)
+both("f", pf, qf, 5, 20)
+both("poisson", ppois, qpois, 10)
+x <- floor(100 * p)
+show("binomial", best(function() pbinom(x, 100, 0.3, lower.tail = FALSE)))
+x <- 0.5 + 10 * p
+tenth <- p[seq(1, n, 10)]
+show("studentized_range", best(function() ptukey(x, 5, 10), 1, 1),
+     10 * best(function() suppressWarnings(qtukey(tenth, 5, 10)), 1, 1))
 both("t_df100", pt, qt, 100)
 both("t_df30000", pt, qt, 30000)
 both("f_10_1000", pf, qf, 10, 1000)
