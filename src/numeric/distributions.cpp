@@ -843,14 +843,12 @@ double normal_quantile_estimate(double p) {
   return std::copysign(z, d);
 }
 
-// Hill's CACM algorithm 396, a first estimate of the t > 0 whose upper tail is p < 1/2: closed
-// forms for 1 and 2 degrees of freedom, else a series in the far tail and an expansion about the
-// normal quantile elsewhere.
+// Hill's CACM algorithm 396, a first estimate of the t > 0 whose upper tail is p < 1/2, for 3 or
+// more degrees of freedom (t_quantile has the closed forms of 1 and 2): a series in the far tail
+// and an expansion about the normal quantile elsewhere.
 double t_quantile_estimate(double p, double n) {
   constexpr double half_pi = 1.57079632679489661923;
   const double both_tails = 2 * p;
-  if (n == 1) return 1 / std::tan(both_tails * half_pi);
-  if (n == 2) return std::sqrt(2 / ((2 - both_tails) * both_tails) - 2);
   const double a = 1 / (n - 0.5), b = 48 / (a * a);
   double c = ((20700 * a / b - 98) * a - 16) * a + 96.36;
   const double d = std::sqrt(a * half_pi) * ((94.5 / (b + c) - 3) / b + 1) * n;
