@@ -928,9 +928,11 @@ value quantile_on_smaller_tail(auto tails_at, auto density, double p, double est
       return val_number_or_missing(*x);
     }
   }
-  if (lower)
-    return positive_quantile([&](double x) { return tails_at(x).lower; }, tail, estimate, true);
-  return positive_quantile([&](double x) { return tails_at(x).upper; }, tail, estimate, false);
+  const auto smaller_tail = [&](double x) {
+    const tails t = tails_at(x);
+    return lower ? t.lower : t.upper;
+  };
+  return positive_quantile(smaller_tail, tail, estimate, lower);
 }
 
 // The density of chi-square(df) at x is a / x times the factor of P(a, x / 2), with a = df / 2.
