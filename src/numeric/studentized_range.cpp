@@ -196,14 +196,14 @@ peak find_peak(const Derivatives& derivatives, double x) {
   double below = -HUGE_VAL, above = HUGE_VAL;  // the derivative is positive below, negative above
   for (int n = 0; n < max_steps; ++n) {
     const auto [d1, d2] = derivatives(x);
-    if (d1 == 0 || !std::isfinite(d1)) return {x, d2 < 0 ? 1 / std::sqrt(-d2) : 1};
+    const double width = d2 < 0 ? 1 / std::sqrt(-d2) : 1;
+    if (d1 == 0 || !std::isfinite(d1)) return {x, width};
     (d1 > 0 ? below : above) = x;
     double next = d2 < 0 ? x - std::clamp(d1 / d2, -largest_step, largest_step)
                          : x + std::copysign(largest_step, d1);
     if (!(next > below && next < above) && std::isfinite(below + above)) {
       next = (below + above) / 2;
     }
-    const double width = d2 < 0 ? 1 / std::sqrt(-d2) : 1;
     if (std::abs(next - x) <= precision * width) return {next, width};
     x = next;
   }
