@@ -24,7 +24,6 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 #include "numeric/polynomial.h"
@@ -196,14 +195,14 @@ peak find_peak(const Derivatives& derivatives, double x) {
   double below = -HUGE_VAL, above = HUGE_VAL;  // the derivative is positive below, negative above
   for (int n = 0; n < max_steps; ++n) {
     const auto [d1, d2] = derivatives(x);
-    if (d1 == 0 || !std::isfinite(d1)) return {x, d2 < 0 ? 1 / std::sqrt(-d2) : 1};
+    const double width = d2 < 0 ? 1 / std::sqrt(-d2) : 1;
+    if (d1 == 0 || !std::isfinite(d1)) return {x, width};
     (d1 > 0 ? below : above) = x;
     double next = d2 < 0 ? x - std::clamp(d1 / d2, -largest_step, largest_step)
                          : x + std::copysign(largest_step, d1);
     if (!(next > below && next < above) && std::isfinite(below + above)) {
       next = (below + above) / 2;
     }
-    const double width = d2 < 0 ? 1 / std::sqrt(-d2) : 1;
     if (std::abs(next - x) <= precision * width) return {next, width};
     x = next;
   }
@@ -486,7 +485,8 @@ double log_studentized_range(double q, int df, int k, tail which) {
   // u = e^(2t / 3), in which the weight is that of the cube root of chi-square / df, far nearer
   // normal (Wilson and Hilferty 1931); then dt = 3 du / (2u), the peak lies at u = e^(2t / 3) and
   // is 2u / 3 times as wide, and no u <= 0 is ever reached but with a weight that underflows.
-  const auto by_hermite = [&](const auto& hermite, bool in_cube_root) {
+  const auto by_hermite = [&]<std::size_t n>(const std::array<std::array<double, 2>, n>& hermite,
+                                             bool in_cube_root) {
     constexpr double cube = 1.5;
     const double u_0 = std::exp(centre.at / cube), u_width = centre.width * u_0 / cube;
     const auto log_term = [&](double z) {
@@ -498,8 +498,8 @@ double log_studentized_range(double q, int df, int k, tail which) {
       return integrand(cube * std::log(u)).first + std::log(cube / u) + std::log(u_width);
     };
     double top = -HUGE_VAL;
-    std::array<double, 2 * std::tuple_size_v<std::decay_t<decltype(hermite)>>> logs{};
-    for (std::size_t i = 0; i < hermite.size(); ++i) {
+    std::array<double, 2 * n> logs{};
+    for (std::size_t i = 0; i < n; ++i) {
       for (const int side : {0, 1}) {
         const double z = (side == 0 ? -1 : 1) * std::sqrt(2.0) * hermite[i][0];
         logs[2 * i + side] = log_term(z) + z * z / 2 + log_root_two_pi;
