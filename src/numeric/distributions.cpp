@@ -75,7 +75,11 @@ double log_gamma(double x) {
 double deviance_term(double k, double m) {
   constexpr double series_within = 0.1;
   if (!(std::abs(k - m) < series_within * (k + m))) {
-    const double d = k - m, t = d / m, t_error = std::fma(-t, m, d) / m;
+    const double d = k - m, t = d / m;
+    // For an m so small (a subnormal x) that k / m is beyond the doubles, the logarithms apart,
+    // of which log m is far the larger, lose nothing.
+    if (!std::isfinite(t)) return k * (std::log(k) - std::log(m)) - d;
+    const double t_error = std::fma(-t, m, d) / m;
     const double log_ratio = std::log1p(t) + t_error / (1 + t);
     const double product = k * log_ratio;
     return (product - d) + std::fma(k, log_ratio, -product);

@@ -55,3 +55,7 @@ for (n in c(1, 10, 100, 1000, 32766)) for (p in c(1e-4, 0.01, 0.3, 0.5, 0.9, 0.9
   k <- unique(pmin(n - 1, floor(c(0, n * p / 2, n * p, n * p + 1, n * p + 3 * sqrt(n * p * (1 - p)) + 1, (n + n * p) / 2, n - 1))))
   line(5, n, p, 0, k, pbinom(k, n, p, lower.tail = FALSE))
 }
+# Chi-square and F at subnormal x, where the shape over x is beyond the doubles.
+tiny <- c(1e-310, 5e-324)
+for (df in c(1, 3, 30)) line(2, df, 0, 0, tiny, pchisq(tiny, df, lower.tail = FALSE))
+for (m in c(1, 2, 30)) line(3, m, 5, 0, tiny, pf(tiny, m, 5, lower.tail = FALSE))
