@@ -25,8 +25,20 @@ constexpr double tiny = 1e-300;
 constexpr int max_terms = 10'000'000;
 
 // P(Z > z), from the complementary error function, which keeps its relative accuracy out to where
-// it underflows: Q(z) = erfc(z / sqrt 2) / 2.
-double normal_upper(double z) { return std::erfc(z / root_two) / 2; }
+// it underflows: Q(z) = erfc(z / sqrt 2) / 2. The rounding of y = z / sqrt 2 would cost 2 y^2 of
+// its part of the last place (800 places near 1e-300), so from y = 2 the rest e of z / sqrt 2,
+// from a fused multiply-add and the rounding of sqrt 2 itself, is put back:
+// erfc(y + e) = erfc(y) (1 - e h), h = 2 exp(-y^2) / (sqrt(pi) erfc(y)) = 2y + 1/y - ..., to a
+// part of e h in 1 / (2 y^4) at most. (Below 2 the error is a few places, and 1 - Q, which the
+// random deviates use, is left as it is.)
+double normal_upper(double z) {
+  constexpr double corrected_from = 2;
+  constexpr double root_two_excess = 9.6672933134529130e-17;  // root_two - sqrt 2
+  const double y = z / root_two, q = std::erfc(y) / 2;
+  if (!(y > corrected_from)) return q;
+  const double e = (std::fma(-y, root_two, z) + y * root_two_excess) / root_two;
+  return q - q * (e * (2 * y + 1 / y));
+}
 
 // ---- The gamma function.
 
@@ -1078,7 +1090,7 @@ value prb_t_two_sided(double t, int df) {
 }
 
 value prb_z_two_sided(double z) {
-  return val_is_number(z) ? std::erfc(std::abs(z) / root_two) : val_missing_value;
+  return val_is_number(z) ? 2 * normal_upper(std::abs(z)) : val_missing_value;
 }
 
 // P(X > k) = P(k + 1, mean), the lower incomplete gamma ratio.

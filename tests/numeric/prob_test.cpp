@@ -187,6 +187,14 @@ TEST_F(Prob, LargeShapesOfTheGammaTailsAgreeWithRToAUnitOfTheTwelfthDigit) {
                                "tests/data/gamma_shapes_reference.txt", 1e-12));
 }
 
+// tests/data/normal_tail_reference.R: the normal upper tail from z = 2.9 out to 37.5 (1e-307),
+// where R's pnorm holds to a unit or two of the last place, and so must we.
+TEST_F(Prob, TheNormalTailFarOutHoldsToTheLastPlacesOfADouble) {
+  use_double_precision();
+  print_errors(relative_errors([](const r_figure&) { return true; },
+                               "tests/data/normal_tail_reference.txt", 1e-15));
+}
+
 // In 4-byte cells the figures are R's to a float's precision, where x itself is a float.
 TEST_F(Prob, SinglePrecisionCellsHoldRsFiguresToTheirOwnDigits) {
   const auto representable = [](double v) {
