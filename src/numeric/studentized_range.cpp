@@ -380,12 +380,15 @@ double log_studentized_range(double q, int df, int k, tail which) {
   if (df > largest_df) return inner.template operator()<false>(q).value;
 
   // log f(e^t) e^t = base + df (t - (e^(2t) - 1) / 2), where base = log(2) + a log(a) - a -
-  // lgamma(a) with a = df/2; from Stirling's series when a is large, where the terms cancel.
+  // lgamma(a) with a = df/2; from Stirling's series when a is large, where the terms cancel (to
+  // the term in a^-13, so that at a = 10 the first left out, 3617 / (122400 a^15), is 3e-17).
   const double v = df, a = v / 2;
   const double base =
       a < 10 ? std::log(2) + a * std::log(a) - a - std::lgamma(a)
              : std::log(2) + std::log(a) / 2 - log_root_two_pi -
-                   polynomial(1 / (a * a), {1.0 / 12, -1.0 / 360, 1.0 / 1260, -1.0 / 1680}) / a;
+                   polynomial(1 / (a * a), {1.0 / 12, -1.0 / 360, 1.0 / 1260, -1.0 / 1680,
+                                            1.0 / 1188, -691.0 / 360360, 1.0 / 156}) /
+                       a;
   const auto log_weight = [&](double t) { return base + v * (t - std::expm1(2 * t) / 2); };
 
   // The peak of the outer integrand: where its slope v (1 - e^(2t)) + d log W / d log w is 0. The
