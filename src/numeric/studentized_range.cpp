@@ -530,11 +530,33 @@ double log_studentized_range(double q, int df, int k, tail which) {
       which == tail::lower ? std::max(centre.width, 1 / std::sqrt(2 * v)) : centre.width;
   if (df >= nearly_normal_df && spread <= rise) return by_hermite(hermite_30, false);
   if (df >= cube_root_normal_df && spread <= rise) return by_hermite(hermite_40, true);
-  const peak panels_about{centre.at, std::min(centre.width, rise)};
+  peak panels_about{centre.at, std::min(centre.width, rise)};
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and
   // the panels grow more slowly where W rises steeply across the peak.
   const bool near_normal = df >= 20;
-  const double growth = near_normal ? 1.4 : centre.width <= 2 * rise ? 1.3 : 1.15;
+  double growth = near_normal ? 1.4 : centre.width <= 2 * rise ? 1.3 : 1.15;
+  // Of the lower tail at large q, W may reach 1 far to the left of the weight's peak, and cut its
+  // slow left side off there within about `rise`: panels grown from the peak would span that edge
+  // (by 1e-6 of the tail at 1 df and 32766 means, 4e-11 at 1 df and 2 means). Then, unless the
+  // weight is negligible there, they grow from the edge, where W is 1/2, no wider than the peak
+  // at first and slowly enough to be no wider than it still when they reach it.
+  if (which == tail::lower) {
+    constexpr double negligible = 1e-17, smallest_median = 0.5;  // of two values the median is 0.95
+    const double log_half = -std::log(2), left = centre.at - centre.width;
+    const auto log_range_below = [&](double t) {
+      return inner.template operator()<false>(q * std::exp(t)).value;
+    };
+    if (log_range_below(left) > log_half) {
+      const auto range_below = [&](double t) { return std::exp(log_range_below(t)); };
+      const std::optional<double> edge =
+          prb_root_search(range_below, 0.5, std::log(smallest_median / q), left, 0.01);
+      if (edge && log_weight(*edge) - log_weight(centre.at) > std::log(negligible)) {
+        panels_about = {*edge, std::min(rise, centre.width)};
+        growth = 1 + std::clamp((centre.width - panels_about.width) / (centre.at - *edge), 0.01,
+                                growth - 1);
+      }
+    }
+  }
   const integral i = integrate_about<false>(integrand, panels_about, integrand(centre.at).first,
                                             near_normal ? 3 : 1, growth);
   return i.top + std::log(i.sum);
