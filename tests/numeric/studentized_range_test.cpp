@@ -1,8 +1,8 @@
 // The expected figures come from R, by tests/data/studentized_range.R (a quadrature of its own, and
 // ptukey), tests/data/studentized_range_quantiles.R (qbeta, and root searches on ptukey),
 // tests/data/studentized_range_many_means.R (the same quadrature),
-// tests/data/studentized_range_two_means.R (pt) and tests/data/studentized_range_small_df.py (a
-// quadrature over w = q s in 32-digit arithmetic).
+// tests/data/studentized_range_two_means.R (pt), tests/data/studentized_range_small_q.R (pbeta)
+// and tests/data/studentized_range_small_df.py (a quadrature over w = q s in 32-digit arithmetic).
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -139,6 +139,20 @@ TEST(StudentizedRange, BothTailsAtFewDegreesOfFreedomAndLargeQ) {
   EXPECT_EQ(rows, 762);
   RecordProperty("largest_lower_error", std::to_string(worst_lower));
   RecordProperty("largest_upper_relative_error", std::to_string(worst_upper));
+}
+
+// At small q the inner integrals run over a range w so narrow that P(z - w < X <= z) as a difference
+// of two tails would cancel (without Taylor's series below w = 0.02 the lower tail of 1e-8 at 1 df
+// is off by 1e46 of itself). Of two means, against P(|T| <= q / sqrt(2)).
+TEST(StudentizedRange, LowerTailAtSmallQOnItsOwnTerms) {
+  std::ifstream in(source_path("tests/data/studentized_range_small_q.txt"));
+  double q = 0, lower = 0;
+  int df = 0, rows = 0;
+  while (in >> q >> df >> lower) {
+    EXPECT_NEAR(prb_studrange_lower(q, df, 2), lower, 1e-12 * lower) << where(q, df, 2);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 42);
 }
 
 TEST(StudentizedRange, QuantilesInTheFarUpperTail) {
