@@ -141,9 +141,9 @@ TEST(StudentizedRange, BothTailsAtFewDegreesOfFreedomAndLargeQ) {
   RecordProperty("largest_upper_relative_error", std::to_string(worst_upper));
 }
 
-// At small q the inner integrals run over a range w so narrow that P(z - w < X <= z) as a difference
-// of two tails would cancel (without Taylor's series below w = 0.02 the lower tail of 1e-8 at 1 df
-// is off by 1e46 of itself). Of two means, against P(|T| <= q / sqrt(2)).
+// At small q the inner integrals run over a range w so narrow that P(z - w < X <= z) as a
+// difference of two tails would cancel (without Taylor's series below w = 0.02 the lower tail of
+// 1e-8 at 1 df is off by 1e46 of itself). Of two means, against P(|T| <= q / sqrt(2)).
 TEST(StudentizedRange, LowerTailAtSmallQOnItsOwnTerms) {
   std::ifstream in(source_path("tests/data/studentized_range_small_q.txt"));
   double q = 0, lower = 0;
