@@ -542,7 +542,11 @@ double log_studentized_range(double q, int df, int k, tail which) {
   // at first and slowly enough to be no wider than it still when they reach it.
   if (which == tail::lower) {
     constexpr double negligible = 1e-17, smallest_median = 0.5;  // of two values the median is 0.95
-    const double log_half = -std::log(2), left = centre.at - centre.width;
+    // Panels no more than 3 rises wide at the edge resolve it: nearer the peak than this it is no
+    // matter.
+    const double first = (near_normal ? 3 : 1) * panels_about.width;
+    const double nearest = std::max((3 * rise - first) / (growth - 1), centre.width);
+    const double log_half = -std::log(2), left = centre.at - nearest;
     const auto log_range_below = [&](double t) {
       return inner.template operator()<false>(q * std::exp(t)).value;
     };
