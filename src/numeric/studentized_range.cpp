@@ -536,28 +536,33 @@ double log_studentized_range(double q, int df, int k, tail which) {
   const bool near_normal = df >= 20;
   double growth = near_normal ? 1.4 : centre.width <= 2 * rise ? 1.3 : 1.15;
   // Of the lower tail at large q, W may reach 1 far to the left of the weight's peak, and cut its
-  // slow left side off there within about `rise`: panels grown from the peak would span that edge
-  // (by 1e-6 of the tail at 1 df and 32766 means, 4e-11 at 1 df and 2 means). Then, unless the
-  // weight is negligible there, they grow from the edge, where W is 1/2, no wider than the peak
-  // at first and slowly enough to be no wider than it still when they reach it.
-  if (which == tail::lower) {
-    constexpr double negligible = 1e-17, smallest_median = 0.5;  // of two values the median is 0.95
+  // slow left side off there within about `rise`; of the upper tail at small q, 1 - W may cut its
+  // right side off so. Panels grown from the peak would span that edge (by 1e-6 of the lower tail
+  // at 1 df and 32766 means, 4e-11 at 1 df and 2 means, 6e-12 of the upper one at 20 df and 32766
+  // means). Then, unless the weight is negligible there, they grow from the edge, where the tail
+  // of the range is 1/2, no wider than the peak at first and slowly enough to be no wider than it
+  // still when they reach it.
+  {
+    constexpr double negligible = 1e-17;
+    // The median of the range of two values is 0.95, of 32766 values about 8.
+    constexpr double smallest_median = 0.5, largest_median = 12;
     // Panels no more than 3 rises wide at the edge resolve it: nearer the peak than this it is no
     // matter.
     const double first = (near_normal ? 3 : 1) * panels_about.width;
     const double nearest = std::max((3 * rise - first) / (growth - 1), centre.width);
-    const double log_half = -std::log(2), left = centre.at - nearest;
-    const auto log_range_below = [&](double t) {
+    const double side = which == tail::lower ? -1 : 1, near = centre.at + side * nearest;
+    const auto log_range_tail = [&](double t) {
       return inner.template operator()<false>(q * std::exp(t)).value;
     };
-    if (log_range_below(left) > log_half) {
-      const auto range_below = [&](double t) { return std::exp(log_range_below(t)); };
+    if (log_range_tail(near) > -std::log(2)) {
+      const auto range_tail = [&](double t) { return std::exp(log_range_tail(t)); };
+      const double far = std::log((side < 0 ? smallest_median : largest_median) / q);
       const std::optional<double> edge =
-          prb_root_search(range_below, 0.5, std::log(smallest_median / q), left, 0.01);
+          prb_root_search(range_tail, 0.5, std::min(near, far), std::max(near, far), 0.01);
       if (edge && log_weight(*edge) - log_weight(centre.at) > std::log(negligible)) {
         panels_about = {*edge, std::min(rise, centre.width)};
-        growth = 1 + std::clamp((centre.width - panels_about.width) / (centre.at - *edge), 0.01,
-                                growth - 1);
+        growth = 1 + std::clamp((centre.width - panels_about.width) / std::abs(centre.at - *edge),
+                                0.01, growth - 1);
       }
     }
   }
