@@ -119,9 +119,10 @@ TEST(StudentizedRange, SmallerTailOfManyMeansOnItsOwnTerms) {
 }
 
 // At 1 to 4 df and large q, W reaches 1 far to the left of the weight's peak and cuts it off there:
-// the lower tail, of panels that spanned that edge, was off by up to 2e-6 (1 df, 32766 means). At
-// 20 to 26 df both tails were off by 8e-13 of themselves, of Stirling's series cut short. Each
-// tail to 1e-12, the upper one of itself.
+// the lower tail, of panels that spanned that edge, was off by up to 2e-6 (1 df, 32766 means); at
+// 20 to 50 df and small q, 1 - W cuts the upper tail's weight off on the right, and it was off by
+// 6e-12 of itself. At 20 to 26 df both tails were off by 8e-13 of themselves, of Stirling's series
+// cut short. Each tail to 1e-12, the upper one of itself.
 TEST(StudentizedRange, BothTailsAtFewDegreesOfFreedomAndLargeQ) {
   std::ifstream in(source_path("tests/data/studentized_range_small_df.txt"));
   double q = 0, lower = 0, upper = 0;
@@ -136,7 +137,7 @@ TEST(StudentizedRange, BothTailsAtFewDegreesOfFreedomAndLargeQ) {
     worst_upper = std::max(worst_upper, std::abs(found_upper / upper - 1));
     ++rows;
   }
-  EXPECT_EQ(rows, 762);
+  EXPECT_EQ(rows, 778);
   RecordProperty("largest_lower_error", std::to_string(worst_lower));
   RecordProperty("largest_upper_relative_error", std::to_string(worst_upper));
 }
