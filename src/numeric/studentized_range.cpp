@@ -380,12 +380,15 @@ double log_studentized_range(double q, int df, int k, tail which) {
   if (df > largest_df) return inner.template operator()<false>(q).value;
 
   // log f(e^t) e^t = base + df (t - (e^(2t) - 1) / 2), where base = log(2) + a log(a) - a -
-  // lgamma(a) with a = df/2; from Stirling's series when a is large, where the terms cancel.
+  // lgamma(a) with a = df/2; from Stirling's series when a is large, where the terms cancel (to
+  // the term in a^-13, so that at a = 10 the first left out, 3617 / (122400 a^15), is 3e-17).
   const double v = df, a = v / 2;
   const double base =
       a < 10 ? std::log(2) + a * std::log(a) - a - std::lgamma(a)
              : std::log(2) + std::log(a) / 2 - log_root_two_pi -
-                   polynomial(1 / (a * a), {1.0 / 12, -1.0 / 360, 1.0 / 1260, -1.0 / 1680}) / a;
+                   polynomial(1 / (a * a), {1.0 / 12, -1.0 / 360, 1.0 / 1260, -1.0 / 1680,
+                                            1.0 / 1188, -691.0 / 360360, 1.0 / 156}) /
+                       a;
   const auto log_weight = [&](double t) { return base + v * (t - std::expm1(2 * t) / 2); };
 
   // The peak of the outer integrand: where its slope v (1 - e^(2t)) + d log W / d log w is 0. The
@@ -527,11 +530,42 @@ double log_studentized_range(double q, int df, int k, tail which) {
       which == tail::lower ? std::max(centre.width, 1 / std::sqrt(2 * v)) : centre.width;
   if (df >= nearly_normal_df && spread <= rise) return by_hermite(hermite_30, false);
   if (df >= cube_root_normal_df && spread <= rise) return by_hermite(hermite_40, true);
-  const peak panels_about{centre.at, std::min(centre.width, rise)};
+  peak panels_about{centre.at, std::min(centre.width, rise)};
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and
   // the panels grow more slowly where W rises steeply across the peak.
   const bool near_normal = df >= 20;
-  const double growth = near_normal ? 1.4 : centre.width <= 2 * rise ? 1.3 : 1.15;
+  double growth = near_normal ? 1.4 : centre.width <= 2 * rise ? 1.3 : 1.15;
+  // Of the lower tail at large q, W may reach 1 far to the left of the weight's peak, and cut its
+  // slow left side off there within about `rise`; of the upper tail at small q, 1 - W may cut its
+  // right side off so. Panels grown from the peak would span that edge (by 1e-6 of the lower tail
+  // at 1 df and 32766 means, 4e-11 at 1 df and 2 means, 6e-12 of the upper one at 20 df and 32766
+  // means). Then, unless the weight is negligible there, they grow from the edge, where the tail
+  // of the range is 1/2, no wider than the peak at first and slowly enough to be no wider than it
+  // still when they reach it.
+  {
+    constexpr double negligible = 1e-17;
+    // The median of the range of two values is 0.95, of 32766 values about 8.
+    constexpr double smallest_median = 0.5, largest_median = 12;
+    // Panels no more than 3 rises wide at the edge resolve it: nearer the peak than this it is no
+    // matter.
+    const double first = (near_normal ? 3 : 1) * panels_about.width;
+    const double nearest = std::max((3 * rise - first) / (growth - 1), centre.width);
+    const double side = which == tail::lower ? -1 : 1, near = centre.at + side * nearest;
+    const auto log_range_tail = [&](double t) {
+      return inner.template operator()<false>(q * std::exp(t)).value;
+    };
+    if (log_range_tail(near) > -std::log(2)) {
+      const auto range_tail = [&](double t) { return std::exp(log_range_tail(t)); };
+      const double far = std::log((side < 0 ? smallest_median : largest_median) / q);
+      const std::optional<double> edge =
+          prb_root_search(range_tail, 0.5, std::min(near, far), std::max(near, far), 0.01);
+      if (edge && log_weight(*edge) - log_weight(centre.at) > std::log(negligible)) {
+        panels_about = {*edge, std::min(rise, centre.width)};
+        growth = 1 + std::clamp((centre.width - panels_about.width) / std::abs(centre.at - *edge),
+                                0.01, growth - 1);
+      }
+    }
+  }
   const integral i = integrate_about<false>(integrand, panels_about, integrand(centre.at).first,
                                             near_normal ? 3 : 1, growth);
   return i.top + std::log(i.sum);

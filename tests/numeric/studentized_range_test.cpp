@@ -1,7 +1,8 @@
 // The expected figures come from R, by tests/data/studentized_range.R (a quadrature of its own, and
 // ptukey), tests/data/studentized_range_quantiles.R (qbeta, and root searches on ptukey),
-// tests/data/studentized_range_many_means.R (the same quadrature) and
-// tests/data/studentized_range_two_means.R (pt).
+// tests/data/studentized_range_many_means.R (the same quadrature),
+// tests/data/studentized_range_two_means.R (pt), tests/data/studentized_range_small_q.R (pbeta)
+// and tests/data/studentized_range_small_df.py (a quadrature over w = q s in 32-digit arithmetic).
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -83,7 +84,8 @@ TEST(StudentizedRange, AgreesWithPtukeyWhereThatHoldsItsDigits) {
 
 // Of two means P(Q > q) = 2 pt(-q / sqrt(2), df) exactly. The scan is dense enough that no narrow
 // window of q, where the peak of the outer integrand was once misplaced, falls between its points.
-TEST(StudentizedRange, UpperTailOfTwoMeansAgreesWithTheTDistribution) {
+// The lower tail, 1 minus that, once lost 4e-11 at 1 df and large q, where W cuts the weight off.
+TEST(StudentizedRange, BothTailsOfTwoMeansAgreeWithTheTDistribution) {
   std::ifstream in(source_path("tests/data/studentized_range_two_means.txt"));
   double q = 0, upper = 0;
   int df = 0, rows = 0;
@@ -91,6 +93,7 @@ TEST(StudentizedRange, UpperTailOfTwoMeansAgreesWithTheTDistribution) {
   while (in >> q >> df >> upper) {
     const value found = prb_studrange_upper(q, df, 2);
     EXPECT_NEAR(found, upper, 1e-11 * upper) << where(q, df, 2);
+    EXPECT_NEAR(prb_studrange_lower(q, df, 2), 1 - upper, 1e-12) << where(q, df, 2);
     worst = std::max(worst, std::abs(found / upper - 1));
     ++rows;
   }
@@ -113,6 +116,44 @@ TEST(StudentizedRange, SmallerTailOfManyMeansOnItsOwnTerms) {
     ++rows;
   }
   EXPECT_EQ(rows, 6);
+}
+
+// At 1 to 4 df and large q, W reaches 1 far to the left of the weight's peak and cuts it off there:
+// the lower tail, of panels that spanned that edge, was off by up to 2e-6 (1 df, 32766 means); at
+// 20 to 50 df and small q, 1 - W cuts the upper tail's weight off on the right, and it was off by
+// 6e-12 of itself. At 20 to 26 df both tails were off by 8e-13 of themselves, of Stirling's series
+// cut short. Each tail to 1e-12, the upper one of itself.
+TEST(StudentizedRange, BothTailsAtFewDegreesOfFreedomAndLargeQ) {
+  std::ifstream in(source_path("tests/data/studentized_range_small_df.txt"));
+  double q = 0, lower = 0, upper = 0;
+  int df = 0, means = 0, rows = 0;
+  double worst_lower = 0, worst_upper = 0;
+  while (in >> q >> df >> means >> lower >> upper) {
+    const value found_lower = prb_studrange_lower(q, df, means);
+    const value found_upper = prb_studrange_upper(q, df, means);
+    EXPECT_NEAR(found_lower, lower, 1e-12) << where(q, df, means);
+    EXPECT_NEAR(found_upper, upper, 1e-12 * upper) << where(q, df, means);
+    worst_lower = std::max(worst_lower, std::abs(found_lower - lower));
+    worst_upper = std::max(worst_upper, std::abs(found_upper / upper - 1));
+    ++rows;
+  }
+  EXPECT_EQ(rows, 778);
+  RecordProperty("largest_lower_error", std::to_string(worst_lower));
+  RecordProperty("largest_upper_relative_error", std::to_string(worst_upper));
+}
+
+// At small q the inner integrals run over a range w so narrow that P(z - w < X <= z) as a
+// difference of two tails would cancel (without Taylor's series below w = 0.02 the lower tail of
+// 1e-8 at 1 df is off by 1e46 of itself). Of two means, against P(|T| <= q / sqrt(2)).
+TEST(StudentizedRange, LowerTailAtSmallQOnItsOwnTerms) {
+  std::ifstream in(source_path("tests/data/studentized_range_small_q.txt"));
+  double q = 0, lower = 0;
+  int df = 0, rows = 0;
+  while (in >> q >> df >> lower) {
+    EXPECT_NEAR(prb_studrange_lower(q, df, 2), lower, 1e-12 * lower) << where(q, df, 2);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 42);
 }
 
 TEST(StudentizedRange, QuantilesInTheFarUpperTail) {
