@@ -529,12 +529,16 @@ double log_studentized_range(double q, int df, int k, tail which) {
   if (df >= cube_root_normal_df && spread <= rise) return by_hermite(hermite_40, true);
   const peak panels_about{centre.at, std::min(centre.width, rise)};
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and
-  // the panels grow more slowly where W rises steeply across the peak. From 10 df, panels two
-  // widths wide keep both tails as well as those of one (to 1e-13 of themselves, against panels
-  // half a width wide that grow by 5%), in two thirds of the time.
-  const bool near_normal = df >= 20;
-  const double growth = near_normal ? 1.4 : centre.width <= 2 * rise ? 1.3 : 1.15;
-  const double widths_per_panel = near_normal ? 3 : df >= 10 ? 2 : 1;
+  // the panels grow more slowly where W rises steeply across the peak. Where it rises gently, from
+  // 10 df and up to 1000 means, panels two widths wide that grow by 45% keep both tails as well as
+  // those of one that grow by 30% (to 1e-13 of themselves, against panels a quarter of a width
+  // wide that grow by 2%), in three fifths of the time; of 32766 means they would miss a far lower
+  // tail by 2e-13.
+  constexpr int most_means_wider = 1000;
+  const bool near_normal = df >= 20, gentle = centre.width <= 2 * rise;
+  const bool wider = gentle && df >= 10 && k <= most_means_wider;
+  const double growth = near_normal ? 1.4 : gentle ? (wider ? 1.45 : 1.3) : 1.15;
+  const double widths_per_panel = near_normal ? 3 : wider ? 2 : 1;
   const integral i = integrate_about<false>(integrand, panels_about, integrand(centre.at).first,
                                             widths_per_panel, growth);
   return i.top + std::log(i.sum);
