@@ -17,7 +17,8 @@
 // that a Gauss-Hermite rule about its peak does instead, while W changes slowly over the peak: of
 // 30 points, and from 500 (then always) of 16, from 5000 of 10 and from 15000 of 8, each the
 // fewest that keep the tails to about 1e-12 of themselves. From 20, the 40-point rule does in the
-// cube root of chi-square, on the same condition.
+// cube root of chi-square, on the same condition, and from 100 the 16-point one where W changes
+// more slowly still.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -525,6 +526,9 @@ double log_studentized_range(double q, int df, int k, tail which) {
   const double rise = 0.5 / std::log(k);
   const double spread =
       which == tail::lower ? std::max(centre.width, 1 / std::sqrt(2 * v)) : centre.width;
+  // Where the peak is no wider than half that, 16 points in the cube root do as well as 30 in t
+  // (to 1e-13 of either tail, against 40 in t).
+  if (df >= nearly_normal_df && spread <= rise / 2) return by_hermite(hermite_16, true);
   if (df >= nearly_normal_df && spread <= rise) return by_hermite(hermite_30, false);
   if (df >= cube_root_normal_df && spread <= rise) return by_hermite(hermite_40, true);
   const peak panels_about{centre.at, std::min(centre.width, rise)};
