@@ -17,7 +17,8 @@
 // that a Gauss-Hermite rule about its peak does instead, while W changes slowly over the peak: of
 // 30 points, and from 500 (then always) of 16, from 5000 of 10 and from 15000 of 8, each the
 // fewest that keep the tails to about 1e-12 of themselves. From 20, the 40-point rule does in the
-// cube root of chi-square, on the same condition.
+// cube root of chi-square, on the same condition, and from 100 the 16- or 20-point one in place of
+// the 30 where W changes more slowly still.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ constexpr std::array<std::array<double, 2>, 6> legendre = {{
 }};
 
 // Gauss-Hermite rules for the mean of a function of a standard normal value z: the positive nodes
-// of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi), of 40, 30, 16, 10 and 8 points
+// of exp(-x^2) (z = sqrt(2) x) and their weights over sqrt(pi), of 40, 30, 20, 16, 10 and 8 points
 // (by the eigenvalues of the Jacobi matrix of the Hermite polynomials, Golub and Welsch 1969, in
 // 40-digit arithmetic).
 constexpr std::array<std::array<double, 2>, 20> hermite_40 = {{
@@ -80,6 +81,18 @@ constexpr std::array<std::array<double, 2>, 15> hermite_30 = {{
     {5.5331471515674957, 1.624080129972397e-14},
     {6.1382792201239346, 1.5855609449662979e-17},
     {6.8633452935298916, 1.6408070081178414e-21},
+}};
+constexpr std::array<std::array<double, 2>, 10> hermite_20 = {{
+    {0.24534070830090124, 0.2607930634495549},
+    {0.7374737285453944, 0.16173933398399995},
+    {1.234076215395323, 0.061506372063976904},
+    {1.7385377121165861, 0.013997837447101003},
+    {2.2549740020892757, 0.0018301031310804928},
+    {2.7888060584281305, 0.00012882627996192944},
+    {3.3478545673832163, 4.402121090230853e-06},
+    {3.944764040115625, 6.127490259982948e-08},
+    {4.603682449550744, 2.4820623623151786e-10},
+    {5.387480890011233, 1.257800672437927e-13},
 }};
 constexpr std::array<std::array<double, 2>, 8> hermite_16 = {{
     {0.27348104613815245, 0.28656852123801212},
@@ -528,13 +541,28 @@ double log_studentized_range(double q, int df, int k, tail which) {
   const double rise = 0.5 / std::log(k);
   const double spread =
       which == tail::lower ? std::max(centre.width, 1 / std::sqrt(2 * v)) : centre.width;
+  // In the cube root, 16 points do as well as 30 in t where the peak is no wider than half that,
+  // and 20 up to 100 means (to 1e-13 of either tail, against 40 in t); of more, W is so skewed that
+  // 20 would miss by 1e-10.
+  constexpr int most_means_cube_root = 100;
+  if (df >= nearly_normal_df && spread <= rise / 2) return by_hermite(hermite_16, true);
+  if (df >= nearly_normal_df && spread <= rise && k <= most_means_cube_root) {
+    return by_hermite(hermite_20, true);
+  }
   if (df >= nearly_normal_df && spread <= rise) return by_hermite(hermite_30, false);
   if (df >= cube_root_normal_df && spread <= rise) return by_hermite(hermite_40, true);
   peak panels_about{centre.at, std::min(centre.width, rise)};
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and
-  // the panels grow more slowly where W rises steeply across the peak.
-  const bool near_normal = df >= 20;
-  double growth = near_normal ? 1.4 : centre.width <= 2 * rise ? 1.3 : 1.15;
+  // the panels grow more slowly where W rises steeply across the peak. Where it rises gently, from
+  // 10 df and up to 1000 means, panels two widths wide that grow by 45% keep both tails as well as
+  // those of one that grow by 30% (to 1e-13 of themselves, against panels a quarter of a width
+  // wide that grow by 2%), in three fifths of the time; of 32766 means they would miss a far lower
+  // tail by 2e-13.
+  constexpr int most_means_wider = 1000;
+  const bool near_normal = df >= 20, gentle = centre.width <= 2 * rise;
+  const bool wider = gentle && df >= 10 && k <= most_means_wider;
+  double growth = near_normal ? 1.4 : gentle ? (wider ? 1.45 : 1.3) : 1.15;
+  const double widths_per_panel = near_normal ? 3 : wider ? 2 : 1;
   // Of the lower tail at large q, W may reach 1 far to the left of the weight's peak, and cut its
   // slow left side off there within about `rise`; of the upper tail at small q, 1 - W may cut its
   // right side off so. Panels grown from the peak would span that edge (by 1e-6 of the lower tail
@@ -548,7 +576,7 @@ double log_studentized_range(double q, int df, int k, tail which) {
     constexpr double smallest_median = 0.5, largest_median = 12;
     // Panels no more than 3 rises wide at the edge resolve it: nearer the peak than this it is no
     // matter.
-    const double first = (near_normal ? 3 : 1) * panels_about.width;
+    const double first = widths_per_panel * panels_about.width;
     const double nearest = std::max((3 * rise - first) / (growth - 1), centre.width);
     const double side = which == tail::lower ? -1 : 1, near = centre.at + side * nearest;
     const auto log_range_tail = [&](double t) {
@@ -567,7 +595,7 @@ double log_studentized_range(double q, int df, int k, tail which) {
     }
   }
   const integral i = integrate_about<false>(integrand, panels_about, integrand(centre.at).first,
-                                            near_normal ? 3 : 1, growth);
+                                            widths_per_panel, growth);
   return i.top + std::log(i.sum);
 }
 
