@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -574,9 +575,13 @@ value studentized_range(double q, int df, int means, tail which) {
 
 // A root search on the tail of the target, in log q: there both tails are close to powers of q or
 // to exponentials of its square, which the search follows in few steps. The bracket about the
-// start grows by factors that square at each step.
+// start grows by factors that square at each step, up to the largest ordinary number (2^98), past
+// which the quantile is missing, and down to the smallest normal double, past which it is 0: the
+// tails are not formed of a q that has lost digits, and as the lower tail is below q (0.57 q at
+// most, of 2 means), its quantile lies there only for a p that has lost them too.
 value quantile(double target, int df, int means, tail which) {
-  constexpr double start = 3, tolerance = 1e-12, farthest = 700;
+  constexpr double start = 3, tolerance = 1e-12, largest_log = 67.9;
+  const double smallest_log = std::log(DBL_MIN);
   if (!val_is_number(target) || !(target > 0 && target < 1) || df < 1 || means < 2) {
     return val_missing_value;
   }
@@ -602,9 +607,10 @@ value quantile(double target, int df, int means, tail which) {
   };
   double near = log_start, far = log_start, step = std::log(2);
   while (!beyond(far)) {
-    if (std::abs(far) >= farthest) return val_missing_value;
+    if (far == largest_log) return val_missing_value;
+    if (far == smallest_log) return 0;
     near = far;
-    far = std::clamp(log_start + side * step, -farthest, farthest);
+    far = std::clamp(log_start + side * step, smallest_log, largest_log);
     step *= 2;
   }
   const std::optional<double> root =

@@ -142,6 +142,20 @@ TEST(StudentizedRange, QuantilesInTheFarUpperTail) {
   }
 }
 
+// Of two means and 1 df, P(Q > q) = (2 / pi) atan(sqrt(2) / q): in R, sqrt(2) qt(alpha / 2, 1,
+// lower.tail = FALSE) and sqrt(2) tan(pi p / 2). Beyond the largest ordinary number the quantile is
+// missing, and the search once ran on to q = e^700 first, in up to 2 s a cell; the lower one of a p
+// near the smallest normal double was missing.
+TEST(StudentizedRange, QuantilesAtTheEndsOfTheNumbers) {
+  EXPECT_NEAR(prb_studrange_upper_quantile(1e-29, 1, 2), 9.0031631615710634e+28, 1e-12 * 9e28);
+  EXPECT_EQ(prb_studrange_upper_quantile(1e-30, 1, 2), val_missing_value);  // 9.0e29
+  for (int df = 1; df <= 5; ++df) {
+    EXPECT_EQ(prb_studrange_upper_quantile(1e-300, df, 2), val_missing_value) << df;
+    EXPECT_EQ(prb_studrange_upper_quantile(1e-300, df, 100), val_missing_value) << df;
+  }
+  EXPECT_NEAR(prb_studrange_quantile(1e-307, 1, 2), 2.2214414690791831e-307, 1e-12 * 2.2e-307);
+}
+
 TEST(StudentizedRange, QuantilesAgreeWithR) {
   std::ifstream in(source_path("tests/data/studentized_range_quantiles.txt"));
   std::string line, tail;
