@@ -15,10 +15,10 @@
 // next panel would add less than a part in 1e15, which the integrand at the outermost node bounds
 // once past the peak. From 100 degrees of freedom the outer integrand is so nearly normal in t
 // that a Gauss-Hermite rule about its peak does instead, while W changes slowly over the peak: of
-// 30 points, and from 500 (then always) of 16, from 5000 of 10 and from 15000 of 8, each the
-// fewest that keep the tails to about 1e-12 of themselves. From 20, the 40-point rule does in the
-// cube root of chi-square, on the same condition, and from 100 the 16- or 20-point one in place of
-// the 30 where W changes more slowly still.
+// 30 points, and where it changes more slowly, from 500 of 16, from 5000 of 10 and from 15000 of
+// 8, each the fewest that keep the tails to about 1e-12 of themselves. From 20, the 40-point rule
+// does in the cube root of chi-square, on the same condition, and from 100 the 16- or 20-point
+// one in place of the 30 where W changes more slowly still.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -526,28 +526,31 @@ double log_studentized_range(double q, int df, int k, tail which) {
     }
     return top + std::log(sum);
   };
-  // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial; 8
-  // points miss tails of 1e-65 by 2e-11 of themselves until 15000.
-  constexpr int narrowest_df = 15000, narrow_df = 5000, normal_df = 500, cube_root_normal_df = 20;
-  if (df >= narrowest_df) return by_hermite(hermite_8, false);
-  if (df >= narrow_df) return by_hermite(hermite_10, false);
-  if (df >= normal_df) return by_hermite(hermite_16, false);
-  // W rises from 0 to 1 within about 0.5 / log k of log w: below 500 df the rules hold while the
-  // peak is no wider than that, and the panels below resolve both otherwise. Of the lower tail, the
-  // peak of the weight alone: a W that rises steeply narrows the peak of the product, but is no
-  // low polynomial across it (the rules would miss by 1e-10 of 5000 means at 21 df).
+  // W rises from 0 to 1 within about 0.5 / log k of log w: the rules hold while the peak is no
+  // wider than that, and the panels below resolve both otherwise. Of either tail, the peak of the
+  // weight alone: a W that rises steeply narrows the peak of the product, but is no low polynomial
+  // across it (the rules would miss by 1e-10 of the lower tail of 5000 means at 21 df, and by 4e-10
+  // of an upper one near 1 of 32766 means at 500 df).
   const double rise = 0.5 / std::log(k);
-  const double spread =
-      which == tail::lower ? std::max(centre.width, 1 / std::sqrt(2 * v)) : centre.width;
-  // In the cube root, 16 points do as well as 30 in t where the peak is no wider than half that,
-  // and 20 up to 100 means (to 1e-13 of either tail, against 40 in t); of more, W is so skewed that
-  // 20 would miss by 1e-10.
+  const double spread = std::max(centre.width, 1 / std::sqrt(2 * v));
+  // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial; 8
+  // points miss tails of 1e-65 by 2e-11 of themselves until 15000. Where the peak is no wider than
+  // half the rise, 16 points do from 500, and below in the cube root as well as 30 in t.
+  constexpr int narrowest_df = 15000, narrow_df = 5000, normal_df = 500, cube_root_normal_df = 20;
+  if (spread <= rise / 2) {
+    if (df >= narrowest_df) return by_hermite(hermite_8, false);
+    if (df >= narrow_df) return by_hermite(hermite_10, false);
+    if (df >= normal_df) return by_hermite(hermite_16, false);
+    if (df >= nearly_normal_df) return by_hermite(hermite_16, true);
+  }
+  // Wider, 20 in the cube root up to 100 means (to 1e-13 of either tail, against 40 in t); of more,
+  // W is so skewed that 20 would miss by 1e-10. Then 30 in t up to three quarters of the rise (at
+  // 250 df, nearly the whole of it, they missed an upper tail near 1 of 32766 means by 3e-11).
   constexpr int most_means_cube_root = 100;
-  if (df >= nearly_normal_df && spread <= rise / 2) return by_hermite(hermite_16, true);
   if (df >= nearly_normal_df && spread <= rise && k <= most_means_cube_root) {
     return by_hermite(hermite_20, true);
   }
-  if (df >= nearly_normal_df && spread <= rise) return by_hermite(hermite_30, false);
+  if (df >= nearly_normal_df && spread <= 0.75 * rise) return by_hermite(hermite_30, false);
   if (df >= cube_root_normal_df && spread <= rise) return by_hermite(hermite_40, true);
   const peak panels_about{centre.at, std::min(centre.width, rise)};
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and

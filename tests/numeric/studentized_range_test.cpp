@@ -115,6 +115,21 @@ TEST(StudentizedRange, SmallerTailOfManyMeansOnItsOwnTerms) {
   EXPECT_EQ(rows, 6);
 }
 
+// Upper tails near 1 of 10000 and 32766 means at 200 to 700 df, where W rises across the peak of
+// the chi weight: a Gauss-Hermite rule about a peak that the fall of 1 - W had narrowed missed them
+// by 1e-11 to 4e-10 (16 points from 500 df, 30 below). The figures are a quadrature over s in
+// 45-digit arithmetic, by tests/data/studentized_range_steep_rise.py.
+TEST(StudentizedRange, UpperTailNearOneWhereWRisesAcrossThePeak) {
+  std::ifstream in(source_path("tests/data/studentized_range_steep_rise.txt"));
+  double q = 0, upper = 0;
+  int df = 0, means = 0, rows = 0;
+  while (in >> q >> df >> means >> upper) {
+    EXPECT_NEAR(prb_studrange_upper(q, df, means), upper, 2e-12) << where(q, df, means);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 5);
+}
+
 TEST(StudentizedRange, QuantilesInTheFarUpperTail) {
   // Of two means, sqrt(2) qt(alpha / 2, df, lower.tail = FALSE) in R.
   const struct {
