@@ -529,28 +529,32 @@ double log_studentized_range(double q, int df, int k, tail which) {
   // W rises from 0 to 1 within about 0.5 / log k of log w: the rules hold while the peak is no
   // wider than that, and the panels below resolve both otherwise. Of either tail, the peak of the
   // weight alone: a W that rises steeply narrows the peak of the product, but is no low polynomial
-  // across it (the rules would miss by 1e-10 of the lower tail of 5000 means at 21 df, and by 4e-10
-  // of an upper one near 1 of 32766 means at 500 df).
+  // across it (the rules would miss by 1e-10 of the lower tail of 5000 means at 21 df). An upper
+  // tail near 1, where 1 - W falls from 1 across the peak, asks more: 16 points only to half the
+  // rise, from 500 df too, and 30 in t to three quarters of it (they missed by 4e-10 at 500 df and
+  // by 3e-11 at 250, of 32766 means); the lower one keeps to 6e-13 of itself without.
   const double rise = 0.5 / std::log(k);
   const double spread = std::max(centre.width, 1 / std::sqrt(2 * v));
+  const bool upper = which == tail::upper;
   // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial; 8
-  // points miss tails of 1e-65 by 2e-11 of themselves until 15000. Where the peak is no wider than
-  // half the rise, 16 points do from 500, and below in the cube root as well as 30 in t.
+  // points miss tails of 1e-65 by 2e-11 of themselves until 15000.
   constexpr int narrowest_df = 15000, narrow_df = 5000, normal_df = 500, cube_root_normal_df = 20;
-  if (spread <= rise / 2) {
+  if (!upper || spread <= rise / 2) {
     if (df >= narrowest_df) return by_hermite(hermite_8, false);
     if (df >= narrow_df) return by_hermite(hermite_10, false);
     if (df >= normal_df) return by_hermite(hermite_16, false);
-    if (df >= nearly_normal_df) return by_hermite(hermite_16, true);
   }
-  // Wider, 20 in the cube root up to 100 means (to 1e-13 of either tail, against 40 in t); of more,
-  // W is so skewed that 20 would miss by 1e-10. Then 30 in t up to three quarters of the rise (at
-  // 250 df, nearly the whole of it, they missed an upper tail near 1 of 32766 means by 3e-11).
+  // In the cube root, 16 points do as well as 30 in t where the peak is no wider than half that,
+  // and 20 up to 100 means (to 1e-13 of either tail, against 40 in t); of more, W is so skewed that
+  // 20 would miss by 1e-10.
   constexpr int most_means_cube_root = 100;
+  if (df >= nearly_normal_df && spread <= rise / 2) return by_hermite(hermite_16, true);
   if (df >= nearly_normal_df && spread <= rise && k <= most_means_cube_root) {
     return by_hermite(hermite_20, true);
   }
-  if (df >= nearly_normal_df && spread <= 0.75 * rise) return by_hermite(hermite_30, false);
+  if (df >= nearly_normal_df && spread <= (upper ? 0.75 : 1) * rise) {
+    return by_hermite(hermite_30, false);
+  }
   if (df >= cube_root_normal_df && spread <= rise) return by_hermite(hermite_40, true);
   const peak panels_about{centre.at, std::min(centre.width, rise)};
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and
