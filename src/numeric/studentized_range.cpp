@@ -15,14 +15,15 @@
 // next panel would add less than a part in 1e15, which the integrand at the outermost node bounds
 // once past the peak. From 100 degrees of freedom the outer integrand is so nearly normal in t
 // that a Gauss-Hermite rule about its peak does instead, while W changes slowly over the peak: of
-// 30 points, and from 500 (then always) of 16, from 5000 of 10 and from 15000 of 8, each the
-// fewest that keep the tails to about 1e-12 of themselves. From 20, the 40-point rule does in the
-// cube root of chi-square, on the same condition, and from 100 the 16- or 20-point one in place of
-// the 30 where W changes more slowly still.
+// 30 points, and where it changes more slowly, from 500 of 16, from 5000 of 10 and from 15000 of
+// 8, each the fewest that keep the tails to about 1e-12 of themselves. From 20, the 40-point rule
+// does in the cube root of chi-square, on the same condition, and from 100 the 16- or 20-point
+// one in place of the 30 where W changes more slowly still.
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -528,19 +529,24 @@ double log_studentized_range(double q, int df, int k, tail which) {
     }
     return top + std::log(sum);
   };
+  // W rises from 0 to 1 within about 0.5 / log k of log w: the rules hold while the peak is no
+  // wider than that, and the panels below resolve both otherwise. Of either tail, the peak of the
+  // weight alone: a W that rises steeply narrows the peak of the product, but is no low polynomial
+  // across it (the rules would miss by 1e-10 of the lower tail of 5000 means at 21 df). An upper
+  // tail near 1, where 1 - W falls from 1 across the peak, asks more: 16 points only to half the
+  // rise, from 500 df too, and 30 in t to three quarters of it (they missed by 4e-10 at 500 df and
+  // by 3e-11 at 250, of 32766 means); the lower one keeps to 6e-13 of itself without.
+  const double rise = 0.5 / std::log(k);
+  const double spread = std::max(centre.width, 1 / std::sqrt(2 * v));
+  const bool upper = which == tail::upper;
   // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial; 8
   // points miss tails of 1e-65 by 2e-11 of themselves until 15000.
   constexpr int narrowest_df = 15000, narrow_df = 5000, normal_df = 500, cube_root_normal_df = 20;
-  if (df >= narrowest_df) return by_hermite(hermite_8, false);
-  if (df >= narrow_df) return by_hermite(hermite_10, false);
-  if (df >= normal_df) return by_hermite(hermite_16, false);
-  // W rises from 0 to 1 within about 0.5 / log k of log w: below 500 df the rules hold while the
-  // peak is no wider than that, and the panels below resolve both otherwise. Of the lower tail, the
-  // peak of the weight alone: a W that rises steeply narrows the peak of the product, but is no
-  // low polynomial across it (the rules would miss by 1e-10 of 5000 means at 21 df).
-  const double rise = 0.5 / std::log(k);
-  const double spread =
-      which == tail::lower ? std::max(centre.width, 1 / std::sqrt(2 * v)) : centre.width;
+  if (!upper || spread <= rise / 2) {
+    if (df >= narrowest_df) return by_hermite(hermite_8, false);
+    if (df >= narrow_df) return by_hermite(hermite_10, false);
+    if (df >= normal_df) return by_hermite(hermite_16, false);
+  }
   // In the cube root, 16 points do as well as 30 in t where the peak is no wider than half that,
   // and 20 up to 100 means (to 1e-13 of either tail, against 40 in t); of more, W is so skewed that
   // 20 would miss by 1e-10.
@@ -549,7 +555,9 @@ double log_studentized_range(double q, int df, int k, tail which) {
   if (df >= nearly_normal_df && spread <= rise && k <= most_means_cube_root) {
     return by_hermite(hermite_20, true);
   }
-  if (df >= nearly_normal_df && spread <= rise) return by_hermite(hermite_30, false);
+  if (df >= nearly_normal_df && spread <= (upper ? 0.75 : 1) * rise) {
+    return by_hermite(hermite_30, false);
+  }
   if (df >= cube_root_normal_df && spread <= rise) return by_hermite(hermite_40, true);
   peak panels_about{centre.at, std::min(centre.width, rise)};
   // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and
@@ -608,9 +616,13 @@ value studentized_range(double q, int df, int means, tail which) {
 
 // A root search on the tail of the target, in log q: there both tails are close to powers of q or
 // to exponentials of its square, which the search follows in few steps. The bracket about the
-// start grows by factors that square at each step.
+// start grows by factors that square at each step, up to the largest ordinary number (2^98), past
+// which the quantile is missing, and down to the smallest normal double, past which it is 0: the
+// tails are not formed of a q that has lost digits, and as the lower tail is below q (0.57 q at
+// most, of 2 means), its quantile lies there only for a p that has lost them too.
 value quantile(double target, int df, int means, tail which) {
-  constexpr double start = 3, tolerance = 1e-12, farthest = 700;
+  constexpr double start = 3, tolerance = 1e-12, largest_log = 67.9;
+  const double smallest_log = std::log(DBL_MIN);
   if (!val_is_number(target) || !(target > 0 && target < 1) || df < 1 || means < 2) {
     return val_missing_value;
   }
@@ -636,9 +648,10 @@ value quantile(double target, int df, int means, tail which) {
   };
   double near = log_start, far = log_start, step = std::log(2);
   while (!beyond(far)) {
-    if (std::abs(far) >= farthest) return val_missing_value;
+    if (far == largest_log) return val_missing_value;
+    if (far == smallest_log) return 0;
     near = far;
-    far = std::clamp(log_start + side * step, -farthest, farthest);
+    far = std::clamp(log_start + side * step, smallest_log, largest_log);
     step *= 2;
   }
   const std::optional<double> root =

@@ -17,7 +17,7 @@ value prb_studrange_lower(double q, int df, int means);
 value prb_studrange_upper(double q, int df, int means);
 
 // The q with P(Q <= q) = p, for 0 < p < 1, to about 1e-12 of itself; missing otherwise, and where
-// no double holds it.
+// it passes the largest ordinary number (2^98); 0 where it is below the smallest normal double.
 value prb_studrange_quantile(double p, int df, int means);
 
 // The q with P(Q > q) = alpha, for 0 < alpha < 1: the same, for an alpha too small to show in

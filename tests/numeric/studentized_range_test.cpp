@@ -156,6 +156,21 @@ TEST(StudentizedRange, LowerTailAtSmallQOnItsOwnTerms) {
   EXPECT_EQ(rows, 42);
 }
 
+// Upper tails near 1 of 10000 and 32766 means at 200 to 700 df, where W rises across the peak of
+// the chi weight: a Gauss-Hermite rule about a peak that the fall of 1 - W had narrowed missed them
+// by 1e-11 to 4e-10 (16 points from 500 df, 30 below). The figures are a quadrature over s in
+// 45-digit arithmetic, by tests/data/studentized_range_steep_rise.py.
+TEST(StudentizedRange, UpperTailNearOneWhereWRisesAcrossThePeak) {
+  std::ifstream in(source_path("tests/data/studentized_range_steep_rise.txt"));
+  double q = 0, upper = 0;
+  int df = 0, means = 0, rows = 0;
+  while (in >> q >> df >> means >> upper) {
+    EXPECT_NEAR(prb_studrange_upper(q, df, means), upper, 2e-12) << where(q, df, means);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 5);
+}
+
 TEST(StudentizedRange, QuantilesInTheFarUpperTail) {
   // Of two means, sqrt(2) qt(alpha / 2, df, lower.tail = FALSE) in R.
   const struct {
@@ -181,6 +196,20 @@ TEST(StudentizedRange, QuantilesInTheFarUpperTail) {
     EXPECT_NEAR(prb_studrange_upper(q, r.df, r.means), r.alpha, 1e-9 * r.alpha)
         << where(q, r.df, r.means);
   }
+}
+
+// Of two means and 1 df, P(Q > q) = (2 / pi) atan(sqrt(2) / q): in R, sqrt(2) qt(alpha / 2, 1,
+// lower.tail = FALSE) and sqrt(2) tan(pi p / 2). Beyond the largest ordinary number the quantile is
+// missing, and the search once ran on to q = e^700 first, in up to 2 s a cell; the lower one of a p
+// near the smallest normal double was missing.
+TEST(StudentizedRange, QuantilesAtTheEndsOfTheNumbers) {
+  EXPECT_NEAR(prb_studrange_upper_quantile(1e-29, 1, 2), 9.0031631615710634e+28, 1e-12 * 9e28);
+  EXPECT_EQ(prb_studrange_upper_quantile(1e-30, 1, 2), val_missing_value);  // 9.0e29
+  for (int df = 1; df <= 5; ++df) {
+    EXPECT_EQ(prb_studrange_upper_quantile(1e-300, df, 2), val_missing_value) << df;
+    EXPECT_EQ(prb_studrange_upper_quantile(1e-300, df, 100), val_missing_value) << df;
+  }
+  EXPECT_NEAR(prb_studrange_quantile(1e-307, 1, 2), 2.2214414690791831e-307, 1e-12 * 2.2e-307);
 }
 
 TEST(StudentizedRange, QuantilesAgreeWithR) {
