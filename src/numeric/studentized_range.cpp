@@ -621,8 +621,9 @@ value studentized_range(double q, int df, int means, tail which) {
 // tails are not formed of a q that has lost digits, and as the lower tail is below q (0.57 q at
 // most, of 2 means), its quantile lies there only for a p that has lost them too.
 value quantile(double target, int df, int means, tail which) {
-  constexpr double start = 3, tolerance = 1e-12, largest_log = 67.9;
-  const double smallest_log = std::log(DBL_MIN);
+  constexpr double start = 3, tolerance = 1e-12;
+  // Of the largest ordinary number (as val_is_number draws it): e^67.9 fell 3% short of it.
+  const double largest_log = std::log(0x1p98 - 0x1p73), smallest_log = std::log(DBL_MIN);
   if (!val_is_number(target) || !(target > 0 && target < 1) || df < 1 || means < 2) {
     return val_missing_value;
   }

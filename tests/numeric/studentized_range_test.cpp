@@ -205,6 +205,9 @@ TEST(StudentizedRange, QuantilesInTheFarUpperTail) {
 TEST(StudentizedRange, QuantilesAtTheEndsOfTheNumbers) {
   EXPECT_NEAR(prb_studrange_upper_quantile(1e-29, 1, 2), 9.0031631615710634e+28, 1e-12 * 9e28);
   EXPECT_EQ(prb_studrange_upper_quantile(1e-30, 1, 2), val_missing_value);  // 9.0e29
+  // Just below 2^98 - 2^73, and just above it (3.1701e29): the bracket once stopped at e^67.9.
+  EXPECT_NEAR(prb_studrange_upper_quantile(2.85e-30, 1, 2), 3.1590046180951094e+29, 1e-12 * 3.2e29);
+  EXPECT_EQ(prb_studrange_upper_quantile(2.84e-30, 1, 2), val_missing_value);
   for (int df = 1; df <= 5; ++df) {
     EXPECT_EQ(prb_studrange_upper_quantile(1e-300, df, 2), val_missing_value) << df;
     EXPECT_EQ(prb_studrange_upper_quantile(1e-300, df, 100), val_missing_value) << df;
