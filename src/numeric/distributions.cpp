@@ -798,7 +798,8 @@ tails f_tails(double m, double n, double x) {
 // says which way the tail goes. Missing when x lies beyond the ordinary numbers; 0 when it lies
 // below the smallest double.
 value positive_quantile(auto tail, double p, double estimate, bool rising) {
-  constexpr double largest_log = 67.9, smallest_log = -745, first_step = 1e-6, widen = 4;
+  constexpr double smallest_log = -745, first_step = 1e-6, widen = 4;
+  const double largest_log = std::log(val_number_bound);
   const auto at = [&](double u) { return tail(std::exp(u)); };
   const double u = std::isfinite(std::log(estimate))
                        ? std::clamp(std::log(estimate), smallest_log, largest_log)

@@ -622,8 +622,8 @@ value studentized_range(double q, int df, int means, tail which) {
 // most, of 2 means), its quantile lies there only for a p that has lost them too.
 value quantile(double target, int df, int means, tail which) {
   constexpr double start = 3, tolerance = 1e-12;
-  // Of the largest ordinary number (as val_is_number draws it): e^67.9 fell 3% short of it.
-  const double largest_log = std::log(0x1p98 - 0x1p73), smallest_log = std::log(DBL_MIN);
+  // Of the largest ordinary number: e^67.9 fell 3% short of it.
+  const double largest_log = std::log(val_number_bound), smallest_log = std::log(DBL_MIN);
   if (!val_is_number(target) || !(target > 0 && target < 1) || df < 1 || means < 2) {
     return val_missing_value;
   }

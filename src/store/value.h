@@ -58,8 +58,9 @@ inline constexpr class_mask present_classes =
 inline constexpr class_mask all_classes = present_classes | value_class::missing;
 
 // A value is classed by the float that it rounds to. The bounds below are the doubles half way
-// between a class's first float and the float before it.
-inline bool val_is_number(value v) { return std::abs(v) < 0x1p98 - 0x1p73; }
+// between a class's first float and the float before it: every number is below this in magnitude.
+inline constexpr double val_number_bound = 0x1p98 - 0x1p73;
+inline bool val_is_number(value v) { return std::abs(v) < val_number_bound; }
 
 inline value_class val_class(value v) {
   if (val_is_number(v)) return value_class::number;

@@ -59,3 +59,6 @@ for (n in c(1, 10, 100, 1000, 32766)) for (p in c(1e-4, 0.01, 0.3, 0.5, 0.9, 0.9
 tiny <- c(1e-310, 5e-324)
 for (df in c(1, 3, 30)) line(2, df, 0, 0, tiny, pchisq(tiny, df, lower.tail = FALSE))
 for (m in c(1, 2, 30)) line(3, m, 5, 0, tiny, pf(tiny, m, 5, lower.tail = FALSE))
+# F quantiles beside the largest number that a cell holds (about 3.17e29): two below it, one beyond.
+far <- c(1.1397e-15, 1.132e-15, 1.129e-15)
+line(3, 1, 1, 1, far, qf(far, 1, 1, lower.tail = FALSE))
