@@ -26,7 +26,7 @@ constexpr int max_terms = 10'000'000;
 
 // P(Z > z), from the complementary error function, which keeps its relative accuracy out to where
 // it underflows: Q(z) = erfc(z / sqrt 2) / 2. The rounding of y = z / sqrt 2 would cost 2 y^2 of
-// its part of the last place (800 places near 1e-300), so from y = 2 the rest e of z / sqrt 2,
+// its part of the last place (1600 places near 1e-300), so from y = 2 the rest e of z / sqrt 2,
 // from a fused multiply-add and the rounding of sqrt 2 itself, is put back:
 // erfc(y + e) = erfc(y) (1 - e h), h = 2 exp(-y^2) / (sqrt(pi) erfc(y)) = 2y + 1/y - ..., to a
 // part of e h in 1 / (2 y^4) at most. (Below 2 the error is a few places, and 1 - Q, which the

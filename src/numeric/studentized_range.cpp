@@ -576,8 +576,9 @@ double log_studentized_range(double q, int df, int k, tail which) {
   // right side off so. Panels grown from the peak would span that edge (by 1e-6 of the lower tail
   // at 1 df and 32766 means, 4e-11 at 1 df and 2 means, 6e-12 of the upper one at 20 df and 32766
   // means). Then, unless the weight is negligible there, they grow from the edge, where the tail
-  // of the range is 1/2, no wider than the peak at first and slowly enough to be no wider than it
-  // still when they reach it.
+  // of the range is 1/2: the first `widths_per_panel` times the narrower of the peak and the rise
+  // (so no wider than the first about the peak), and slowly enough to be no more than as many
+  // widths of the peak when they reach it.
   {
     constexpr double negligible = 1e-17;
     // The median of the range of two values is 0.95, of 32766 values about 8.
