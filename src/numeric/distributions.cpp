@@ -26,18 +26,17 @@ constexpr int max_terms = 10'000'000;
 
 // P(Z > z), from the complementary error function, which keeps its relative accuracy out to where
 // it underflows: Q(z) = erfc(z / sqrt 2) / 2. The rounding of y = z / sqrt 2 would cost 2 y^2 of
-// its part of the last place (1600 places near 1e-300), so from y = 2 the rest e of z / sqrt 2,
-// from a fused multiply-add and the rounding of sqrt 2 itself, is put back:
-// erfc(y + e) = erfc(y) (1 - e h), h = 2 exp(-y^2) / (sqrt(pi) erfc(y)) = 2y + 1/y - ..., to a
-// part of e h in 1 / (2 y^4) at most. (Below 2 the error is a few places, and 1 - Q, which the
-// random deviates use, is left as it is.)
+// its part of the last place (1600 places near 1e-300), so the rest e of z / sqrt 2, from a fused
+// multiply-add and the rounding of sqrt 2 itself, is put back: erfc(y + e) = erfc(y) (1 - e h),
+// h = 2 exp(-y^2) / (sqrt(pi) erfc(y)), which lies between y + sqrt(y^2 + 4/pi) and
+// y + sqrt(y^2 + 2) (Abramowitz and Stegun 7.1.13), and the latter is near enough: e h is at
+// most 2 y^2 of a part in 1e16, and the bound within a quarter of h.
 double normal_upper(double z) {
-  constexpr double corrected_from = 2;
   constexpr double root_two_excess = 9.6672933134529130e-17;  // root_two - sqrt 2
   const double y = z / root_two, q = std::erfc(y) / 2;
-  if (!(y > corrected_from)) return q;
+  if (!(y > 0)) return q;
   const double e = (std::fma(-y, root_two, z) + y * root_two_excess) / root_two;
-  return q - q * (e * (2 * y + 1 / y));
+  return q - q * (e * (y + std::sqrt(y * y + 2)));
 }
 
 // ---- The gamma function.
