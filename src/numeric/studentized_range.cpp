@@ -597,7 +597,7 @@ double log_studentized_range(double q, int df, int k, tail which) {
       const std::optional<double> edge =
           prb_root_search(range_tail, 0.5, std::min(near, far), std::max(near, far), 0.01);
       if (edge && log_weight(*edge) - log_weight(centre.at) > std::log(negligible)) {
-        panels_about = {*edge, std::min(rise, centre.width)};
+        panels_about.at = *edge;
         growth = 1 + std::clamp((centre.width - panels_about.width) / std::abs(centre.at - *edge),
                                 0.01, growth - 1);
       }
@@ -623,7 +623,7 @@ value studentized_range(double q, int df, int means, tail which) {
 // most, of 2 means), its quantile lies there only for a p that has lost them too.
 value quantile(double target, int df, int means, tail which) {
   constexpr double start = 3, tolerance = 1e-12;
-  // Of the largest ordinary number: e^67.9 fell 3% short of it.
+  // The logarithms of the largest ordinary number and of the smallest normal double.
   const double largest_log = std::log(val_number_bound), smallest_log = std::log(DBL_MIN);
   if (!val_is_number(target) || !(target > 0 && target < 1) || df < 1 || means < 2) {
     return val_missing_value;
