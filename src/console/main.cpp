@@ -127,6 +127,7 @@ int cmd_console_main(std::span<char* const> arguments) {
     return EXIT_FAILURE;
   }
   sys_on_interrupt(err_on_interrupt);
+  sys_ignore_file_size_limit_signal();  // a write past `ulimit -f` is error 40, not the end
   cmd_console_loop();
   cmd_shutdown();
 }

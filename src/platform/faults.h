@@ -15,6 +15,9 @@ struct fault_plan {
   std::int64_t refusals = 1;
   // When positive: the n-th write, flush or close of a file from now fails as on a full disk.
   std::int64_t failing_write = 0;
+  // When positive: a write to a temporary file that would end past this many bytes of it fails as
+  // on a full disk, while the bytes before it can still be written.
+  std::int64_t temporary_file_room = 0;
   // sys_path makes every name that of an entry of the current directory, and that never changes.
   bool confined = false;
 };

@@ -134,6 +134,11 @@ temporary_file sys_create_temporary(std::string name_template) {
 
 bool sys_write_at(temporary_file file, std::int64_t offset, std::span<const std::byte> bytes) {
   if (fails_by_plan()) return false;
+  if (const std::int64_t room = sys_faults.temporary_file_room;
+      room > 0 && offset + std::ssize(bytes) > room) {
+    errno = ENOSPC;
+    return false;
+  }
   while (!bytes.empty()) {
     const ssize_t written = pwrite(file, bytes.data(), bytes.size(), offset);
     if (written < 0 && errno == EINTR) continue;
@@ -154,6 +159,10 @@ std::int64_t sys_read_at(temporary_file file, std::int64_t offset, std::span<std
     total += got;
   }
   return total;
+}
+
+bool sys_truncate_temporary(temporary_file file, std::int64_t size) {
+  return ftruncate(file, size) == 0;
 }
 
 void sys_close_temporary(temporary_file file) { close(file); }

@@ -46,6 +46,8 @@ temporary_file sys_create_temporary(std::string name_template);
 bool sys_write_at(temporary_file file, std::int64_t offset, std::span<const std::byte> bytes);
 // The number of bytes read, fewer at the end of the file; negative on failure.
 std::int64_t sys_read_at(temporary_file file, std::int64_t offset, std::span<std::byte> bytes);
+// Cuts the file to its first `size` bytes, which gives the rest of its room back to the disk.
+bool sys_truncate_temporary(temporary_file file, std::int64_t size);
 void sys_close_temporary(temporary_file file);
 
 }  // namespace durvomat

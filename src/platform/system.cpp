@@ -40,4 +40,11 @@ void sys_on_interrupt(void (*handler)(int)) {
   sigaction(SIGINT, &action, nullptr);
 }
 
+void sys_ignore_file_size_limit_signal() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
 }  // namespace durvomat

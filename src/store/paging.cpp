@@ -20,10 +20,16 @@ struct page_extent {
   std::int64_t end() const { return offset + length; }
 };
 
+// The file is cut back when its end has come down by this much, or to nothing: not after every
+// text of a table that is emptied, which would be a call of the system for each.
+constexpr std::int64_t cutting_step = std::int64_t{64} << 10;
+
 struct paging_file {
   temporary_file handle = no_temporary_file;
-  std::int64_t end = 0;
-  // Sorted by offset; no two touch. Not counted: it changes while an allocation is being refused.
+  std::int64_t end = 0;   // the bytes handed out
+  std::int64_t size = 0;  // at most; past the end until the file is cut back
+  // Sorted by offset; no two touch, and none reaches the end. Not counted: it changes while an
+  // allocation is being refused.
   std::vector<page_extent> free_list;
 };
 
@@ -32,6 +38,24 @@ paging_file& pag_file() { return module_state<paging_file>(); }
 void check_address(std::int64_t offset, std::int64_t bytes) {
   if (offset < 0 || offset > pag_file().end - bytes) {
     err_raise(error_code::general, "Invalid paging address");
+  }
+}
+
+// Free space that reaches the end is no longer handed out: the end comes down to its start, and
+// the file gives those bytes back to the disk. So a stretch that was reserved but never written, as
+// by a write that failed on a full disk, is never cut from a free stretch; and a file whose every
+// extent is free again is as empty as a new one.
+void give_back_end(std::int64_t new_end) noexcept {
+  paging_file& file = pag_file();
+  if (!file.free_list.empty() && file.free_list.back().end() == new_end) {
+    new_end = file.free_list.back().offset;
+    file.free_list.pop_back();
+  }
+  file.end = new_end;
+  const std::int64_t past_end = file.size - new_end;
+  if (past_end > 0 && (new_end == 0 || past_end >= cutting_step) &&
+      sys_truncate_temporary(file.handle, new_end)) {
+    file.size = new_end;
   }
 }
 
@@ -66,7 +90,10 @@ std::int64_t pag_reserve(std::int64_t bytes) {
 
   const auto fit = std::ranges::find_if(
       file.free_list, [&](const page_extent& extent) { return extent.length >= bytes; });
-  if (fit == file.free_list.end()) return (file.end += bytes) - bytes;
+  if (fit == file.free_list.end()) {
+    file.size = std::max(file.size, file.end += bytes);
+    return file.end - bytes;
+  }
   fit->length -= bytes;
   const std::int64_t offset = fit->end();
   if (fit->length == 0) file.free_list.erase(fit);
@@ -74,6 +101,7 @@ std::int64_t pag_reserve(std::int64_t bytes) {
 }
 
 void pag_release(std::int64_t offset, std::int64_t bytes) noexcept {
+  if (offset + bytes == pag_file().end) return give_back_end(offset);
   std::vector<page_extent>& list = pag_file().free_list;
   auto released = std::ranges::lower_bound(list, offset, {}, &page_extent::offset);
   try {

@@ -13,7 +13,8 @@ namespace durvomat {
 // room at the end of the file.
 std::int64_t pag_reserve(std::int64_t bytes);
 
-// Gives an extent back; free stretches that touch become one.
+// Gives an extent back; free stretches that touch become one, and one that reaches the end of the
+// file shortens the file instead.
 void pag_release(std::int64_t offset, std::int64_t bytes) noexcept;
 
 // Reserves an extent and writes the bytes there.

@@ -21,9 +21,9 @@ struct text_extent {
 };
 
 struct string_table {
-  counted_table<std::span<char>> texts;  // by index - 1; empty once the table is paged
-  counted_table<int> sorted;             // the indices, in the byte order of their texts
-  temporary_file index_file = no_temporary_file;
+  counted_table<std::span<char>> texts;           // by index - 1; empty while the table is paged
+  counted_table<int> sorted;                      // the indices, in the byte order of their texts
+  temporary_file index_file = no_temporary_file;  // while the table is paged
   bool paged = false;
   bool growing = false;  // `texts` is being moved to a larger block, and must not be paged now
 
@@ -45,8 +45,25 @@ text_extent extent_of(int index) {
 
 void store_on_disk(int index, std::span<const char> text) {
   const text_extent extent{pag_store(std::as_bytes(text)), std::ssize(text)};
-  pag_write_file(table().index_file, index_file_offset(index),
-                 std::as_bytes(std::span(&extent, 1)));
+  try {
+    pag_write_file(table().index_file, index_file_offset(index),
+                   std::as_bytes(std::span(&extent, 1)));
+  } catch (...) {
+    pag_release(extent.offset, extent.length);
+    throw;
+  }
+}
+
+// Gives the extents of texts `count` down to 1 back to the paging file. One whose entry cannot be
+// read is merely never used again.
+void release_on_disk(int count) noexcept {
+  for (int index = count; index > 0; --index) {
+    text_extent extent{};
+    const std::span entry = std::as_writable_bytes(std::span(&extent, 1));
+    if (sys_read_at(table().index_file, index_file_offset(index), entry) == std::ssize(entry)) {
+      pag_release(extent.offset, extent.length);
+    }
+  }
 }
 
 // The text lies in the table, valid until the next counted allocation, or else in `buffer`.
@@ -145,23 +162,33 @@ int chs_compare_codes(value a, value b) {
   return text_of_code(a, buffer_a).compare(text_of_code(b, buffer_b));
 }
 
+// An empty table needs no memory, so a paged one comes back: new texts need no disk, which may be
+// full, and the table can move out again when memory next runs short.
 void chs_clear_all() {
   string_table& t = table();
   const int count = t.count();
   t.sorted.clear();
   free_resident_texts();
-  for (int index = t.paged ? count : 0; index > 0; --index) {
-    const text_extent extent = extent_of(index);
-    pag_release(extent.offset, extent.length);
-  }
+  if (!t.paged) return;
+  release_on_disk(count);
+  chs_close_index_file();
+  t.paged = false;
 }
 
 bool chs_page_out() {
   string_table& t = table();
   if (t.paged || t.growing || t.texts.empty()) return false;
   if (t.index_file == no_temporary_file) t.index_file = pag_create_file();
-  // Nothing is freed until everything is written, so a full disk loses no text.
-  for (int index = 1; index <= t.count(); ++index) store_on_disk(index, t.texts[index - 1]);
+  // Nothing is freed until everything is written, so a full disk loses no text; and then the texts
+  // written so far give their room back.
+  int stored = 0;
+  try {
+    for (; stored < t.count(); ++stored) store_on_disk(stored + 1, t.texts[stored]);
+  } catch (...) {
+    release_on_disk(stored);
+    chs_close_index_file();
+    throw;
+  }
   free_resident_texts();
   t.paged = true;
   return true;

@@ -32,10 +32,12 @@ int chs_compare_codes(value a, value b);
 // Texts are numbered from 1 in order of first appearance.
 constexpr value chs_code_of_index(int index) { return val_code_base + index * val_code_step; }
 
-// Forgets every text. Codes that are still held somewhere lose their meaning.
+// Forgets every text. Codes that are still held somewhere lose their meaning. A table on disk
+// comes back into memory, where it takes none.
 void chs_clear_all();
 
-// Moves the texts to the paging file for good. False when there is nothing to gain by it.
+// Moves the texts to the paging file, where they stay until chs_clear_all. False when there is
+// nothing to gain by it. If that fails, the table stays as it was.
 bool chs_page_out();
 
 void chs_close_index_file();

@@ -256,14 +256,19 @@ const vector_record* vec_pick_victim(std::size_t bytes) {
 }
 
 void vec_page_out(const vector_record& v) {
-  if (!has_extent(v)) {
-    v.disk_offset = pag_reserve(storage_bytes(v));
-    v.dirty = true;
-  }
-  if (v.dirty) {
-    each_piece(v, 0, storage_bytes(v), [&](std::span<std::byte> piece, std::size_t done) {
-      pag_write(v.disk_offset + done, piece);
-    });
+  const bool first_time = !has_extent(v);
+  if (first_time) v.disk_offset = pag_reserve(storage_bytes(v));
+  if (first_time || v.dirty) {
+    try {
+      each_piece(v, 0, storage_bytes(v), [&](std::span<std::byte> piece, std::size_t done) {
+        pag_write(v.disk_offset + done, piece);
+      });
+    } catch (...) {
+      // The vector stays as it was; an extent that it did not have before, and that was never
+      // written whole, goes back.
+      if (first_time) pag_release(std::exchange(v.disk_offset, -1), storage_bytes(v));
+      throw;
+    }
   }
   free_blocks(v);
   v.dirty = false;

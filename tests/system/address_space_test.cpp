@@ -31,5 +31,22 @@ TEST(AddressSpace, Of100MegabytesHolds190MegabytesOfCells) {
   EXPECT_THAT(ran.output, HasSubstr("4501500"));
 }
 
+// A limit on the size of files stops the paging file, as a full disk does. The failed statements
+// give back all that they took, and after `%delete *` the engine is as good as new.
+TEST(AddressSpace, AndAFileSizeLimitFailTheStatementAndNothingAfterIt) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer needs more address space than that for itself";
+#endif
+  write_file("script.txt",
+             "%screen\n'a text'\n$keep := 1;;5\n$a := (1;;32700) * (1,,800)\n'after'\n"
+             "$b := (1;;32700) * (1,,800)\n$keep[5] + 1\n%delete *\n$m := 1;;3\n$m[3] * 3\n");
+  // 2048 blocks of 512 bytes (dash) or 1024 (bash): 105 MB of cells go far beyond either.
+  const shell_result ran = run_shell("ulimit -v 100000 && ulimit -f 2048 && '" +
+                                     built_path("bin/nurel") + "' < script.txt");
+  EXPECT_EQ(ran.exit_status, 0);
+  EXPECT_THAT(ran.output, testing::ContainsRegex("Write error: .*\n.* after\n"
+                                                 ".*Write error: .*\n.* 6\n.* 9\n"));
+}
+
 }  // namespace
 }  // namespace durvomat

@@ -1,4 +1,6 @@
 // What a host sees of the libraries and a user of the console program.
+#include <signal.h>
+
 #include <cfenv>
 #include <cstdlib>
 
@@ -121,6 +123,26 @@ TEST_F(Console, TakesOptionsAndACommandFile) {
   const shell_result absent = nurel("nojob");
   EXPECT_EQ(absent.exit_status, 1);
   EXPECT_EQ(absent.output, "Error opening command file: nojob\n");
+}
+
+// Where the signal of a write past the limit would end the program, and every array with it.
+TEST_F(Console, AWritePastTheFileSizeLimitIsError40) {
+  write_file("typed.txt", "%screen\n$m := 7\nw := 1;;3000\n$m\n");
+  // 4 blocks of 512 bytes (dash) or 1024 (bash), and w.dat takes 14 KB.
+  const shell_result session =
+      run_shell("ulimit -f 4 && " + built_path("bin/nurel") + " < typed.txt");
+  EXPECT_EQ(session.exit_status, 0);
+  EXPECT_THAT(session.output, HasSubstr("Write error: "));
+  EXPECT_THAT(session.output, HasSubstr(" 7\n"));
+  EXPECT_FALSE(file_exists("w.dat"));
+
+  // The library leaves the signal to its host.
+  struct sigaction before {};
+  struct sigaction after {};
+  sigaction(SIGXFSZ, nullptr, &before);
+  EXPECT_EQ(call("w := 1;;3000"), success);
+  sigaction(SIGXFSZ, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 TEST_F(Console, TheDemonstrationRuns) {
