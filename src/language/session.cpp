@@ -23,17 +23,39 @@ void drop_program() {
   cmd_session().open_blocks.clear();
 }
 
+// Whether the exception in flight is one that rethrow_as_failure makes error 46.
+bool ran_out_of_memory() noexcept {
+  try {
+    throw;
+  } catch (const failure& failed) {
+    return failed.code() == error_code::storage_limit;
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const std::length_error&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 // A line that does not compile leaves no trace in the program, so that a block that is being typed
-// stays open with its earlier lines.
+// stays open with its earlier lines and the line can be typed again. A line that ran out of memory
+// ends every open block instead: nothing in a block runs, and gives memory back, before it closes,
+// so the block would run without that line, and a loop without its step might never end.
 void compile_or_forget(std::string_view line) {
   session& s = cmd_session();
   const std::size_t records = s.program.size();
-  std::vector<block_kind> open_blocks = s.open_blocks;
+  std::vector<block_kind> open_blocks;
   try {
+    open_blocks = s.open_blocks;  // this too may run out of memory
     cmd_compile_line(line);
   } catch (...) {
-    s.program.resize(records);
-    s.open_blocks.swap(open_blocks);
+    if (ran_out_of_memory()) {
+      drop_program();
+    } else {
+      s.program.resize(records);
+      s.open_blocks.swap(open_blocks);
+    }
     throw;
   }
 }

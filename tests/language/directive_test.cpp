@@ -22,6 +22,22 @@ TEST_F(Block, RunsWhenItsLastLineArrives) {
   EXPECT_EQ(run("do $i ()\n1\nenddo\n$i"), "");
 }
 
+// Nothing in a block runs before it closes, so a line that found no memory could not be typed again
+// in time: every open block ends with it. Any other failure drops the line alone (above).
+TEST_F(Block, ALineThatFindsNoMemoryEndsEveryOpenBlock) {
+  for (const char* line : {"$k := $k + 1", "%if $k > 0"}) {
+    run("$k := 0\nwhile $k < 3\nif 1\n'in the block'");
+    sys_faults = {.failing_allocation = 1, .refusals = std::int64_t{1} << 60};
+    const int error = error_of(line);
+    sys_faults = {};
+    EXPECT_EQ(error, 46) << line;
+    // Were the blocks still open, `endwhile` would run the loop without that line, for ever.
+    ASSERT_EQ(error_of("endif"), 24) << line;
+    EXPECT_EQ(error_of("endwhile"), 24) << line;
+  }
+  EXPECT_EQ(run("$k\nwhile $k < 3\n$k := $k + 1\nendwhile\n$k"), " 0\n 3\n");
+}
+
 TEST_F(Block, EuclidAndFibonacci) {
   write_file("gcd.cmd", R"(
     while $b > 0
