@@ -23,12 +23,14 @@ void drop_program() {
   cmd_session().open_blocks.clear();
 }
 
-// Whether the exception in flight is one that rethrow_as_failure makes error 46.
-bool ran_out_of_memory() noexcept {
+// Whether the exception in flight says that the store is full: no memory (what rethrow_as_failure
+// makes error 46), or no room left in one of its tables, such as that of the texts (error 39, which
+// compiling a line meets only there).
+bool store_is_full() noexcept {
   try {
     throw;
   } catch (const failure& failed) {
-    return failed.code() == error_code::storage_limit;
+    return failed.code() == error_code::storage_limit || failed.code() == error_code::out_of_range;
   } catch (const std::bad_alloc&) {
     return true;
   } catch (const std::length_error&) {
@@ -39,9 +41,9 @@ bool ran_out_of_memory() noexcept {
 }
 
 // A line that does not compile leaves no trace in the program, so that a block that is being typed
-// stays open with its earlier lines and the line can be typed again. A line that ran out of memory
-// ends every open block instead: nothing in a block runs, and gives memory back, before it closes,
-// so the block would run without that line, and a loop without its step might never end.
+// stays open with its earlier lines and the line can be typed again. A line that found the store
+// full ends every open block instead: nothing in a block runs, and gives room back, before it
+// closes, so the block would run without that line, and a loop without its step might never end.
 void compile_or_forget(std::string_view line) {
   session& s = cmd_session();
   const std::size_t records = s.program.size();
@@ -50,7 +52,7 @@ void compile_or_forget(std::string_view line) {
     open_blocks = s.open_blocks;  // this too may run out of memory
     cmd_compile_line(line);
   } catch (...) {
-    if (ran_out_of_memory()) {
+    if (store_is_full()) {
       drop_program();
     } else {
       s.program.resize(records);

@@ -38,6 +38,17 @@ TEST_F(Block, ALineThatFindsNoMemoryEndsEveryOpenBlock) {
   EXPECT_EQ(run("$k\nwhile $k < 3\n$k := $k + 1\nendwhile\n$k"), " 0\n 3\n");
 }
 
+// A full table of texts is the same trap: only `%delete *`, at top level, empties it.
+TEST_F(Block, ALineThatFindsTheTextsFullEndsEveryOpenBlock) {
+  run("$k := 0");
+  EXPECT_EQ(error_of("$t := character(1;;32700)"), 39);
+  run("while $k < 3\nif 1");
+  EXPECT_EQ(error_of("$k := $k + 1, 'a new text'"), 39);
+  ASSERT_EQ(error_of("endif"), 24);  // else `endwhile` would run the loop for ever
+  EXPECT_EQ(error_of("endwhile"), 24);
+  run("%delete *");
+}
+
 TEST_F(Block, EuclidAndFibonacci) {
   write_file("gcd.cmd", R"(
     while $b > 0
