@@ -25,8 +25,10 @@ void drop_program() {
 
 // Whether the exception in flight says that the store is full: no memory (what rethrow_as_failure
 // makes error 46), or no room left in one of its tables, such as that of the texts (error 39, which
-// compiling a line meets only there).
-bool store_is_full() noexcept {
+// compiling a line meets only there). A request of counted memory that failed since `failed_before`
+// says so too, whatever it met: making room may have had to write to a disk that is full.
+bool store_is_full(std::int64_t failed_before) noexcept {
+  if (mem_requests_failed() != failed_before) return true;
   try {
     throw;
   } catch (const failure& failed) {
@@ -47,12 +49,13 @@ bool store_is_full() noexcept {
 void compile_or_forget(std::string_view line) {
   session& s = cmd_session();
   const std::size_t records = s.program.size();
+  const std::int64_t failed_before = mem_requests_failed();
   std::vector<block_kind> open_blocks;
   try {
     open_blocks = s.open_blocks;  // this too may run out of memory
     cmd_compile_line(line);
   } catch (...) {
-    if (store_is_full()) {
+    if (store_is_full(failed_before)) {
       drop_program();
     } else {
       s.program.resize(records);

@@ -21,6 +21,7 @@ struct alignas(std::max_align_t) temp_block {
 
 constinit struct {
   std::int64_t bytes_in_use = 0;
+  std::int64_t requests_failed = 0;
   temp_block* newest_block = nullptr;
 } memory;
 
@@ -90,9 +91,14 @@ void* mem_alloc(std::size_t bytes) {
     try {
       if (!make_room(bytes)) err_raise(error_code::storage_limit, bytes, memory.bytes_in_use);
     } catch (const mem_refusal&) {
+      ++memory.requests_failed;
       throw;  // a request of the paging itself
     } catch (const std::bad_alloc&) {
+      ++memory.requests_failed;
       throw mem_refusal(bytes, memory.bytes_in_use);
+    } catch (...) {
+      ++memory.requests_failed;  // error 46, or what the paging met, such as a full disk
+      throw;
     }
   }
   memory.bytes_in_use += bytes;
@@ -113,6 +119,8 @@ bool mem_can_alloc(std::size_t bytes) {
 }
 
 std::int64_t mem_bytes_in_use() { return memory.bytes_in_use; }
+
+std::int64_t mem_requests_failed() { return memory.requests_failed; }
 
 std::int64_t mem_os_available() { return sys_available_memory(); }
 

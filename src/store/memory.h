@@ -31,6 +31,10 @@ void mem_free(void* block, std::size_t bytes) noexcept;
 bool mem_can_alloc(std::size_t bytes);
 
 std::int64_t mem_bytes_in_use();
+
+// How many requests of mem_alloc have failed so far: those that found no room, with error 46 or
+// mem_refusal, and those whose paging failed, as on a full disk (errors 40 and 55).
+std::int64_t mem_requests_failed();
 std::int64_t mem_os_available();
 
 // Temporary blocks: counted memory that lives no longer than one statement. They are listed, so

@@ -24,13 +24,25 @@ TEST_F(Block, RunsWhenItsLastLineArrives) {
 
 // Nothing in a block runs before it closes, so a line that found no memory could not be typed again
 // in time: every open block ends with it. Any other failure drops the line alone (above).
+// Memory may also be short while the only room for the text that would be paged out lies on a full
+// disk (error 40).
 TEST_F(Block, ALineThatFindsNoMemoryEndsEveryOpenBlock) {
-  for (const char* line : {"$k := $k + 1", "%if $k > 0"}) {
+  constexpr std::int64_t every = std::int64_t{1} << 60;
+  const struct {
+    const char* line;
+    fault_plan faults;
+    int error;
+  } cases[] = {
+      {"$k := $k + 1", {.failing_allocation = 1, .refusals = every, .temporary_file_room = 1}, 40},
+      {"$k := $k + 1", {.failing_allocation = 1, .refusals = every}, 46},
+      {"%if $k > 0", {.failing_allocation = 1, .refusals = every}, 46},
+  };
+  for (const auto& [line, faults, expected] : cases) {
     run("$k := 0\nwhile $k < 3\nif 1\n'in the block'");
-    sys_faults = {.failing_allocation = 1, .refusals = std::int64_t{1} << 60};
+    sys_faults = faults;
     const int error = error_of(line);
     sys_faults = {};
-    EXPECT_EQ(error, 46) << line;
+    EXPECT_EQ(error, expected) << line;
     // Were the blocks still open, `endwhile` would run the loop without that line, for ever.
     ASSERT_EQ(error_of("endif"), 24) << line;
     EXPECT_EQ(error_of("endwhile"), 24) << line;
