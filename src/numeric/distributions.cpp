@@ -642,18 +642,18 @@ double minus_log(double x, double y) {
 // gamma(s + 1), step from one term to the next: Q upward, P downward from its last term, so that
 // neither recurrence subtracts. f_n follow from the logarithm of f by the exponential of a series:
 // f_n = (b - 1) / n sum over k = 1..n of k c_k f_(n - k), c_k the coefficients above.
-tails beta_tails_large_a(double a, double b, double x, double y, double factor) {
-  constexpr std::size_t most = log_sinhc_coefficients.size();
-  constexpr double half = 0.5, root_pi = 1.772453850905516027298;
-  const double total = a + b, big_t = a + (b - 1) / 2;
-  const double w = minus_log(x, y), u = big_t * w;
-  // log K = a (log(1 + b / a) - b / a) - log(1 + b / a) / 2 + b log((a + b) / T) + s(a + b) - s(a)
-  const double k =
-      std::exp(-deviance_term(a, total) - std::log1p(b / a) / 2 +
-               b * std::log1p((b + 1) / (2 * big_t)) + stirling_error(total) - stirling_error(a));
-  std::array<double, most + 1> f{1}, e{1};  // e_n = f_n (b)_2n / T^2n
-  double rising = 1;                        // (b)_2n / T^2n
-  const auto coefficient = [&](std::size_t n) {
+
+// The coefficients f_n of f(v), and e_n = f_n (b)_2n / T^2n, formed one by one as far as the
+// sums ask.
+struct large_a_terms {
+  static constexpr std::size_t most = log_sinhc_coefficients.size();
+  double b, big_t;
+  std::array<double, most + 1> f{1}, e{1};
+  double rising = 1;  // (b)_2n / T^2n
+  std::size_t computed = 0;
+
+  void form_next() {
+    const std::size_t n = ++computed;
     double sum = 0;
     for (std::size_t j = 1; j <= n; ++j) {
       sum += static_cast<double>(j) * log_sinhc_coefficients[j - 1] * f[n - j];
@@ -662,38 +662,40 @@ tails beta_tails_large_a(double a, double b, double x, double y, double factor) 
     const double shift = b + 2 * static_cast<double>(n);
     rising *= (shift - 2) / big_t * ((shift - 1) / big_t);
     e[n] = f[n] * rising;
-  };
-
-  // I_x, from Q upward. Q(1/2, u) = erfc(sqrt u), the case of Student's t, is the quicker.
-  tails at_b{};
-  if (b == half) {
-    const double root_u = std::sqrt(u);
-    at_b = {std::erf(root_u), std::erfc(root_u), 2 * root_u * std::exp(-u) / root_pi};
-  } else {
-    at_b = gamma_tails(b, u);
   }
+};
+
+// I_x(a, b) / K, from Q(b, u) upward.
+double large_a_lower(large_a_terms& terms, const tails& at_b, double u) {
+  const double b = terms.b;
   double q = at_b.upper, d = at_b.factor, lower = q;
-  std::size_t computed = 0;
-  for (std::size_t n = 1; n < most; ++n) {
-    coefficient(++computed);
+  for (std::size_t n = 1; n < large_a_terms::most; ++n) {
+    terms.form_next();
     const double shift = b + 2 * static_cast<double>(n);
     const double d_next = d * u / (shift - 1);
     q += d + d_next;
     d = d_next * u / shift;
-    const double term = e[n] * q;
+    const double term = terms.e[n] * q;
     lower += term;
     if (std::abs(term) <= last_place / 4 * lower) break;
   }
-  lower *= k;
-  if (lower <= half) return from_lower(lower, factor);
+  return lower;
+}
 
-  // 1 - I_x, from P downward from the last term. By P(b + 2n, u) <= P(b, u) u^2n / (b + 1)_2n,
-  // the n-th term is at most |f_n| w^2n b / (b + 2n) of the first; the terms up to the first two
-  // in a row below a unit of the last place are summed.
+// (1 - I_x(a, b)) / K, as a sum and the scale it is to be multiplied by: from P downward from the
+// last term. By P(b + 2n, u) <= P(b, u) u^2n / (b + 1)_2n, the n-th term is at most |f_n| w^2n b /
+// (b + 2n) of the first; the terms up to the first two in a row below a unit of the last place are
+// summed.
+struct scaled_sum {
+  double scale, sum;
+};
+
+scaled_sum large_a_upper(large_a_terms& terms, const tails& at_b, double w, double u) {
+  const double b = terms.b;
   std::size_t last = 1;
-  for (double power = w * w, before = 0; last < most; ++last, power *= w * w) {
-    if (last > computed) coefficient(++computed);
-    const double bound = std::abs(f[last]) * power * b / (b + 2 * static_cast<double>(last));
+  for (double power = w * w, before = 0; last < large_a_terms::most; ++last, power *= w * w) {
+    if (last > terms.computed) terms.form_next();
+    const double bound = std::abs(terms.f[last]) * power * b / (b + 2 * static_cast<double>(last));
     if (bound <= last_place / 8 && before <= last_place / 8) break;
     before = bound;
   }
@@ -710,15 +712,39 @@ tails beta_tails_large_a(double a, double b, double x, double y, double factor) 
     for (double s = b + 1; s <= top; s += 1) d_down *= u / s;
     p = gamma_lower_series(top, u, d_down);
   }
-  double upper = e[last] * p;
+  double upper = terms.e[last] * p;
   for (std::size_t m = last; m > 0; --m) {
     const double shift = b + 2 * static_cast<double>(m);
     const double d1 = d_down * shift / u, d0 = d1 * (shift - 1) / u;
     p += d1 + d0;
     d_down = d0;
-    upper += e[m - 1] * p;
+    upper += terms.e[m - 1] * p;
   }
-  return from_upper(k * scale * upper, factor);
+  return {scale, upper};
+}
+
+// Both tails by the expansion, the lower one first: where it is the larger, the upper one too.
+tails beta_tails_large_a(double a, double b, double x, double y, double factor) {
+  constexpr double half = 0.5, root_pi = 1.772453850905516027298;
+  const double total = a + b, big_t = a + (b - 1) / 2;
+  const double w = minus_log(x, y), u = big_t * w;
+  // log K = a (log(1 + b / a) - b / a) - log(1 + b / a) / 2 + b log((a + b) / T) + s(a + b) - s(a)
+  const double k =
+      std::exp(-deviance_term(a, total) - std::log1p(b / a) / 2 +
+               b * std::log1p((b + 1) / (2 * big_t)) + stirling_error(total) - stirling_error(a));
+  large_a_terms terms{b, big_t};
+  // Q(1/2, u) = erfc(sqrt u), the case of Student's t, is the quicker.
+  tails at_b{};
+  if (b == half) {
+    const double root_u = std::sqrt(u);
+    at_b = {std::erf(root_u), std::erfc(root_u), 2 * root_u * std::exp(-u) / root_pi};
+  } else {
+    at_b = gamma_tails(b, u);
+  }
+  const double lower = large_a_lower(terms, at_b, u) * k;
+  if (lower <= half) return from_lower(lower, factor);
+  const scaled_sum upper = large_a_upper(terms, at_b, w, u);
+  return from_upper(k * upper.scale * upper.sum, factor);
 }
 
 // Whether the expansion above gives I_x(a, b) to a few units of the last place, and sooner than
@@ -1129,42 +1155,35 @@ value prb_f_quantile(double p, int df1, int df2) {
   return df1 >= 1 && df2 >= 1 && val_is_number(p) ? f_quantile(p, df1, df2) : val_missing_value;
 }
 
-// The smallest whole k >= 0 with P(X > k) <= p. The test is made on the smaller tail: P(X > k) <=
-// p, or near p = 1 P(X <= k) >= 1 - p, so that it keeps its digits; either way it fails below k and
-// holds from k on. The start is the Cornish-Fisher estimate of the count, whose cumulants are all
-// the mean m: m + z sqrt(m) + (z^2 - 1) / 6 + (z - z^3) / (72 sqrt(m)), z the normal point of upper
-// tail p, the last term only where z^2 < m, moved a count to the side from which the walk below
-// goes. From one tail the neighbours follow by adding the terms P(X = k), each the last times k / m
-// or m / (k + 1): P(X > k - 1) = P(X > k) + P(X = k) walking down from where the test holds,
-// P(X <= k + 1) = P(X <= k) + P(X = k + 1) walking up from where it fails. As only positive terms
-// are added, no digits are lost. The start is mostly within a count or two of k, so that its one
-// tail settles it; where it is not, a bracket about it widens by doubling steps and bisection on
-// whole numbers closes it to a few counts, from which the walk goes.
-value prb_poisson_quantile(double p, double mean) {
-  constexpr double half = 0.5, walk = 16;
-  if (!val_is_number(p) || !val_is_number(mean) || !(mean > 0) || !(p > 0 && p <= 1)) {
-    return val_missing_value;
-  }
-  if (p == 1) return 0;
-  const bool upper = p <= half;
-  const double target = upper ? p : 1 - p;
+namespace {
+
+// The search for the Poisson quantile below, for one p and mean: the test, made on the smaller
+// tail, and the walk from one count to the next.
+struct poisson_search {
+  static constexpr double walk = 16;
+  double mean;
+  bool upper;
+  double target;  // p, or 1 - p for the lower tail
+
   // The tail tested at k, and P(X = k + 1), the factor of P(k + 1, m).
   struct point {
     double k, tail, next_term;
   };
-  const auto at = [&](double k) -> point {
+
+  point at(double k) const {
     if (k < 0) return {k, upper ? 1.0 : 0.0, std::exp(-mean)};
     const tails t = gamma_tails(k + 1, mean);
     return {k, upper ? t.lower : t.upper, t.factor};
-  };
-  const auto holds = [&](const point& q) { return upper ? q.tail <= target : q.tail >= target; };
+  }
+  bool holds(const point& q) const { return upper ? q.tail <= target : q.tail >= target; }
   // P(X = k) at q, the first term of a walk down from it. The walk down needs it at least the
   // smallest normal double: below, the terms would stay 0 or lose their digits.
-  const auto term_at = [&](const point& q) { return q.next_term * (q.k + 1) / mean; };
-  const auto walkable = [&](const point& q) { return !upper || term_at(q) >= DBL_MIN; };
+  double term_at(const point& q) const { return q.next_term * (q.k + 1) / mean; }
+  bool walkable(const point& q) const { return !upper || term_at(q) >= DBL_MIN; }
+
   // From q, where the test holds (upper) or fails (lower), at most `walk` counts towards `stop`,
   // where it is known to go the other way: the answer, once passed.
-  const auto walk_from = [&](const point& q, double stop) -> std::optional<double> {
+  std::optional<double> walk_from(const point& q, double stop) const {
     if (!walkable(q)) return std::nullopt;
     double k = q.k, tail = q.tail;
     if (upper) {
@@ -1185,41 +1204,81 @@ value prb_poisson_quantile(double p, double mean) {
       }
     }
     return std::nullopt;
-  };
-  const double z = -normal_quantile_estimate(p), root = std::sqrt(mean);
-  // The expansion is in z / sqrt(m): its last term only where that is below 1.
-  const double estimate =
-      mean + z * root + (z * z - 1) / 6 + (z * z < mean ? (z - z * z * z) / (72 * root) : 0);
-  const double start = std::max(-1.0, std::floor(estimate + half + (upper ? 1 : -1)));
-  if (!val_is_number(start)) return val_missing_value;
-  const point first = at(start);
-  if (holds(first) == upper) {
-    if (const std::optional<double> k = walk_from(first, upper ? -1 : HUGE_VAL)) {
-      return val_number_or_missing(*k);
-    }
   }
-  point lo = first, hi = first;  // the test fails at lo and holds at hi
-  if (holds(first)) {
+};
+
+// The count where the search starts: the Cornish-Fisher estimate, moved a count to the side from
+// which the walk goes. The expansion is in z / sqrt(m): its last term only where that is below 1.
+double poisson_start(const poisson_search& s, double p) {
+  constexpr double half = 0.5;
+  const double z = -normal_quantile_estimate(p), root = std::sqrt(s.mean);
+  const double estimate =
+      s.mean + z * root + (z * z - 1) / 6 + (z * z < s.mean ? (z - z * z * z) / (72 * root) : 0);
+  return std::max(-1.0, std::floor(estimate + half + (s.upper ? 1 : -1)));
+}
+
+// From the first point, the points where the test fails (lo) and holds (hi), a few counts apart and
+// walkable from: by doubling steps away from the first, then bisection on whole numbers. Nothing
+// where the counts pass the numbers.
+std::optional<std::pair<poisson_search::point, poisson_search::point>> poisson_bracket(
+    const poisson_search& s, const poisson_search::point& first) {
+  poisson_search::point lo = first, hi = first;
+  if (s.holds(first)) {
     for (double step = 1;; step *= 2) {
-      lo = at(std::max(-1.0, hi.k - step));
-      if (lo.k < 0 || !holds(lo)) break;
+      lo = s.at(std::max(-1.0, hi.k - step));
+      if (lo.k < 0 || !s.holds(lo)) break;
       hi = lo;
     }
   } else {
     for (double step = 1;; step *= 2) {
-      hi = at(lo.k + step);
-      if (!val_is_number(hi.k)) return val_missing_value;
-      if (holds(hi)) break;
+      hi = s.at(lo.k + step);
+      if (!val_is_number(hi.k)) return std::nullopt;
+      if (s.holds(hi)) break;
       lo = hi;
     }
   }
-  while (hi.k - lo.k > walk || !walkable(hi)) {
+  while (hi.k - lo.k > poisson_search::walk || !s.walkable(hi)) {
     const double middle = std::floor((lo.k + hi.k) / 2);
     if (middle == lo.k || middle == hi.k) break;  // counts beyond 2^53, one apart
-    const point q = at(middle);
-    (holds(q) ? hi : lo) = q;
+    const poisson_search::point q = s.at(middle);
+    (s.holds(q) ? hi : lo) = q;
   }
-  return val_number_or_missing(walk_from(upper ? hi : lo, upper ? lo.k : hi.k).value_or(hi.k));
+  return std::pair{lo, hi};
+}
+
+}  // namespace
+
+// The smallest whole k >= 0 with P(X > k) <= p. The test is made on the smaller tail: P(X > k) <=
+// p, or near p = 1 P(X <= k) >= 1 - p, so that it keeps its digits; either way it fails below k and
+// holds from k on. The start is the Cornish-Fisher estimate of the count, whose cumulants are all
+// the mean m: m + z sqrt(m) + (z^2 - 1) / 6 + (z - z^3) / (72 sqrt(m)), z the normal point of upper
+// tail p, the last term only where z^2 < m, moved a count to the side from which the walk below
+// goes. From one tail the neighbours follow by adding the terms P(X = k), each the last times k / m
+// or m / (k + 1): P(X > k - 1) = P(X > k) + P(X = k) walking down from where the test holds,
+// P(X <= k + 1) = P(X <= k) + P(X = k + 1) walking up from where it fails. As only positive terms
+// are added, no digits are lost. The start is mostly within a count or two of k, so that its one
+// tail settles it; where it is not, a bracket about it widens by doubling steps and bisection on
+// whole numbers closes it to a few counts, from which the walk goes.
+value prb_poisson_quantile(double p, double mean) {
+  constexpr double half = 0.5;
+  if (!val_is_number(p) || !val_is_number(mean) || !(mean > 0) || !(p > 0 && p <= 1)) {
+    return val_missing_value;
+  }
+  if (p == 1) return 0;
+  const bool upper = p <= half;
+  const poisson_search s{mean, upper, upper ? p : 1 - p};
+  const double start = poisson_start(s, p);
+  if (!val_is_number(start)) return val_missing_value;
+  const poisson_search::point first = s.at(start);
+  if (s.holds(first) == upper) {
+    if (const std::optional<double> k = s.walk_from(first, upper ? -1 : HUGE_VAL)) {
+      return val_number_or_missing(*k);
+    }
+  }
+  const auto bracket = poisson_bracket(s, first);
+  if (!bracket) return val_missing_value;
+  const auto& [lo, hi] = *bracket;
+  return val_number_or_missing(s.walk_from(upper ? hi : lo, upper ? lo.k : hi.k).value_or(hi.k));
 }
 
 }  // namespace durvomat
