@@ -1,11 +1,14 @@
 // The point at which a tail probability takes a given value: the search behind every quantile that
-// has no closed form.
+// has no closed form, a bracket widened from a start and closed by Brent's method.
 #pragma once
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <optional>
 #include <utility>
+
+#include "store/value.h"
 
 namespace durvomat {
 
@@ -104,6 +107,53 @@ std::optional<double> prb_root_search(const Tail& tail, double p, double lo, dou
     if (close_miss) return s.b;
   }
   return s.b;
+}
+
+// The ends of a bracket about a crossing: `near` short of it, `far` at it or past it.
+struct prb_bracket {
+  double near, far;
+};
+
+// From `start`, which lies short of a crossing, trial points at start + step, start + 2 step,
+// start + 4 step, ... (a negative step goes down), each held within [least, most], until `past`(x)
+// says that x lies at the crossing or past it. Nothing when the crossing lies beyond the end of
+// [least, most] that the steps reach.
+template <typename Past>
+std::optional<prb_bracket> prb_widen_bracket(const Past& past, double start, double step,
+                                             double least, double most) {
+  double near = start;
+  for (double distance = step;; distance *= 2) {
+    const double far = std::clamp(start + distance, least, most);
+    if (past(far)) return prb_bracket{near, far};
+    if (far == least || far == most) return std::nullopt;
+    near = far;
+  }
+}
+
+// The x > 0 at which a tail, monotone in x, rising or falling, equals p > 0, given as
+// `tail_of_log`(log x): a bracket in log x widened from `start` by steps of `first_step` and more,
+// closed by prb_root_search to the relative tolerance. Missing where x lies above the largest
+// ordinary number; 0 where it lies below the smallest normal double, as a tail formed of an x that
+// has lost digits has lost them too.
+template <typename Tail>
+value prb_positive_root(const Tail& tail_of_log, double p, double start, double first_step,
+                        bool rising, double relative_tolerance) {
+  const double largest_log = std::log(val_number_bound), smallest_log = std::log(DBL_MIN);
+  const double u = std::clamp(start, smallest_log, largest_log), at_start = tail_of_log(u);
+  if (at_start == p) return std::exp(u);
+  const bool above = at_start > p;
+  const auto past = [&](double v) {
+    const double t = tail_of_log(v);
+    return above ? !(t > p) : !(t < p);
+  };
+  const double step = above == rising ? -first_step : first_step;
+  const std::optional<prb_bracket> bracket =
+      prb_widen_bracket(past, u, step, smallest_log, largest_log);
+  if (!bracket) return step > 0 ? val_missing_value : 0;
+  const auto [near, far] = *bracket;
+  const std::optional<double> root =
+      prb_root_search(tail_of_log, p, std::min(near, far), std::max(near, far), relative_tolerance);
+  return root ? val_number_or_missing(std::exp(*root)) : val_missing_value;
 }
 
 }  // namespace durvomat

@@ -30,17 +30,17 @@
 #include <span>
 #include <utility>
 
+#include "numeric/normal.h"
 #include "numeric/polynomial.h"
 #include "numeric/root_search.h"
+#include "numeric/stirling.h"
 
 namespace durvomat {
 namespace {
 
 constexpr int largest_df = 32766;
-constexpr double log_root_two_pi = 0.91893853320467274178;  // log sqrt(2 pi)
-constexpr double root_half = 0.70710678118654752440;
 // Below this Phi is near the smallest doubles, and its logarithm comes from the asymptotic series.
-constexpr double far_below = -37;
+constexpr double far_below = -prb_normal_far_out;
 
 // The 12-point Gauss-Legendre rule on [-1, 1]: its positive nodes and their weights.
 constexpr std::array<std::array<double, 2>, 6> legendre = {{
@@ -121,20 +121,15 @@ constexpr std::array<std::array<double, 2>, 4> hermite_8 = {{
     {2.930637420257244, 1.1261453837536777e-4},
 }};
 
-// ---- The normal distribution.
+// ---- The normal distribution (numeric/normal.h), as the formulas above name it. The integrands
+// take the tails of x / sqrt 2 as rounded: with the correction of that rounding the tails of the
+// range keep the same figures to 1e-13 of themselves, but take an eighth more instructions.
 
-double log_density(double x) { return -x * x / 2 - log_root_two_pi; }
-double density(double x) { return std::exp(log_density(x)); }
-double lower(double x) { return 0.5 * std::erfc(-x * root_half); }
-double upper(double x) { return 0.5 * std::erfc(x * root_half); }
-
-// log Phi(x). Far below, where erfc underflows: Phi(x) = phi(x) / |x| (1 - 1/x^2 + 3/x^4 - ...).
-double log_lower(double x) {
-  if (x > 0) return std::log1p(-upper(x));
-  if (x > far_below) return std::log(lower(x));
-  const double y = 1 / (x * x);
-  return log_density(x) - std::log(-x) + std::log1p(y * polynomial(y, {-1, 3, -15, 105}));
-}
+double log_density(double x) { return prb_log_normal_density(x); }
+double density(double x) { return prb_normal_density(x); }
+double lower(double x) { return prb_normal_tail_of_rounded(-x); }  // Phi(x)
+double upper(double x) { return prb_normal_tail_of_rounded(x); }
+double log_lower(double x) { return prb_log_normal_tail(-x); }
 
 // phi(x) / Phi(x).
 double mills(double x) { return std::exp(log_density(x) - log_lower(x)); }
@@ -389,16 +384,12 @@ enum class tail { lower, upper };
 
 constexpr int nearly_normal_df = 100;
 
-// log f(e^t) e^t - df (t - (e^(2t) - 1) / 2) = log(2) + a log(a) - a - lgamma(a) with a = df/2;
-// from Stirling's series when a is large, where the terms cancel (to the term in a^-13, so that at
-// a = 10 the first left out, 3617 / (122400 a^15), is 3e-17).
+// log f(e^t) e^t - df (t - (e^(2t) - 1) / 2) = log(2) + a log(a) - a - lgamma(a) with a = df/2,
+// which is log(2) + log(a) / 2 - log sqrt(2 pi) - s(a) by Stirling's formula: the large terms
+// cancel before they are formed.
 double log_weight_base(double v) {
   const double a = v / 2;
-  return a < 10 ? std::log(2) + a * std::log(a) - a - std::lgamma(a)
-                : std::log(2) + std::log(a) / 2 - log_root_two_pi -
-                      polynomial(1 / (a * a), {1.0 / 12, -1.0 / 360, 1.0 / 1260, -1.0 / 1680,
-                                               1.0 / 1188, -691.0 / 360360, 1.0 / 156}) /
-                          a;
+  return std::log(2) + std::log(a) / 2 - prb_log_root_two_pi - prb_stirling_error(a);
 }
 
 // The outer integral over t = log s at one q > 0: the log of its integrand, f(e^t) e^t times the
@@ -541,7 +532,7 @@ double by_hermite(const outer_integral& o, peak centre, hermite_rule hermite, bo
   for (std::size_t i = 0; i < hermite.size(); ++i) {
     for (const int side : {0, 1}) {
       const double z = (side == 0 ? -1 : 1) * std::sqrt(2.0) * hermite[i][0];
-      logs[2 * i + side] = log_term(z) + z * z / 2 + log_root_two_pi;
+      logs[2 * i + side] = log_term(z) + z * z / 2 + prb_log_root_two_pi;
       top = std::max(top, logs[2 * i + side]);
     }
   }
@@ -681,16 +672,13 @@ value studentized_range(double q, int df, int means, tail which) {
       std::clamp(std::exp(log_studentized_range(q, df, means, which)), 0.0, 1.0));
 }
 
-// A root search on the tail of the target, in log q: there both tails are close to powers of q or
-// to exponentials of its square, which the search follows in few steps. The bracket about the
-// start grows by factors that square at each step, up to the largest ordinary number (2^98), past
-// which the quantile is missing, and down to the smallest normal double, past which it is 0: the
-// tails are not formed of a q that has lost digits, and as the lower tail is below q (0.57 q at
-// most, of 2 means), its quantile lies there only for a p that has lost them too.
+// A root search on the tail of the target, in log q (numeric/root_search.h): there both tails are
+// close to powers of q or to exponentials of its square, which the search follows in few steps.
+// The bracket about q = 3 grows by factors that square at each step. The lower tail is below q
+// (0.57 q at most, of 2 means), so its quantile lies below the smallest normal double, where it is
+// 0, only for a p that has lost digits too.
 value quantile(double target, int df, int means, tail which) {
   constexpr double start = 3, tolerance = 1e-12;
-  // The logarithms of the largest ordinary number and of the smallest normal double.
-  const double largest_log = std::log(val_number_bound), smallest_log = std::log(DBL_MIN);
   if (!val_is_number(target) || !(target > 0 && target < 1) || df < 1 || means < 2) {
     return val_missing_value;
   }
@@ -705,26 +693,8 @@ value quantile(double target, int df, int means, tail which) {
     known[known_count++ % known.size()] = {log_q, t};
     return t;
   };
-  // The lower tail rises with q, the upper one falls.
-  const bool rising = which == tail::lower;
-  const double log_start = std::log(start);
-  const double side = (tail_at(log_start) > target) == rising ? -1 : 1;
-  // Whether the tail at log q lies beyond the target, on the side away from the start.
-  const auto beyond = [&](double log_q) {
-    const double t = tail_at(log_q);
-    return rising == (side < 0) ? t <= target : t >= target;
-  };
-  double near = log_start, far = log_start, step = std::log(2);
-  while (!beyond(far)) {
-    if (far == largest_log) return val_missing_value;
-    if (far == smallest_log) return 0;
-    near = far;
-    far = std::clamp(log_start + side * step, smallest_log, largest_log);
-    step *= 2;
-  }
-  const std::optional<double> root =
-      prb_root_search(tail_at, target, std::min(near, far), std::max(near, far), tolerance);
-  return root ? val_number_or_missing(std::exp(*root)) : val_missing_value;
+  return prb_positive_root(tail_at, target, std::log(start), std::log(2), which == tail::lower,
+                           tolerance);
 }
 
 }  // namespace
