@@ -562,8 +562,9 @@ constexpr int any_means = std::numeric_limits<int>::max();
 // tail, the peak of the weight alone: a W that rises steeply narrows the peak of the product, but
 // is no low polynomial across it (the rules would miss by 1e-10 of the lower tail of 5000 means at
 // 21 df). An upper tail near 1, where 1 - W falls from 1 across the peak, asks more: 16 points only
-// to half the rise, from 500 df too, and 30 in t to three quarters of it (they missed by 4e-10 at
-// 500 df and by 3e-11 at 250, of 32766 means); the lower one keeps to 6e-13 of itself without.
+// to half the rise, from 500 df too, and 30 in t to three quarters of it (else they would miss by
+// 4e-10 at 500 df and by 3e-11 at 250, of 32766 means); the lower one keeps to 6e-13 of itself
+// without.
 // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial; 8
 // points miss tails of 1e-65 by 2e-11 of themselves until 15000. In the cube root, 16 points do
 // as well as 30 in t where the peak is no wider than half the rise, and 20 up to 100 means (to
