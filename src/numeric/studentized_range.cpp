@@ -434,20 +434,22 @@ std::optional<outer_peak> peak_by_secant(const outer_integral& o, double s_0) {
   return outer_peak{newton, std::abs(newton.at - t_1) <= 0.1 * newton.width};
 }
 
-// The slope falls: bracket its root by steps that double from t = 0, then close in by false
-// position (the Illinois variant). From 100 degrees of freedom the peak and its width once more,
-// from the slope at three points.
+// The slope falls: bracket its root by steps that double from t = 0 (numeric/root_search.h), up to
+// |t| = 1e4, then close in by false position (the Illinois variant). From 100 degrees of freedom
+// the peak and its width once more, from the slope at three points.
 peak peak_by_false_position(const outer_integral& o, double s_0) {
+  constexpr double farthest = 1e4;
   const double width = 1 / std::sqrt(2 * o.v);
-  double a_t = 0, s_a = s_0, step = width;
-  double b_t = a_t + std::copysign(step, s_a), s_b = o.slope(b_t);
-  while (s_a * s_b > 0 && std::abs(b_t) < 1e4) {
-    a_t = b_t;
-    s_a = s_b;
-    step *= 2;
-    b_t = a_t + std::copysign(step, s_a);
-    s_b = o.slope(b_t);
-  }
+  // The last two points tried, b the later, and the slope at each: the ends of the bracket, or
+  // where the search for one stopped.
+  double a_t = 0, s_a = s_0, b_t = 0, s_b = s_0;
+  const auto past = [&](double t) {
+    a_t = std::exchange(b_t, t);
+    s_a = std::exchange(s_b, o.slope(t));
+    return !(s_a * s_b > 0);
+  };
+  prb_widen_bracket(past, 0, std::copysign(width, s_0), -farthest, farthest);
+  const double step = std::abs(b_t - a_t);
   peak centre{b_t, step};
   // The width from the slope as it is at a_t: the halved one of the Illinois step is no curvature
   // (it would make the peak four times too wide where the slope at 0 is all but 0).
