@@ -121,9 +121,12 @@ constexpr std::array<std::array<double, 2>, 4> hermite_8 = {{
     {2.930637420257244, 1.1261453837536777e-4},
 }};
 
-// ---- The normal distribution (numeric/normal.h), as the formulas above name it. The integrands
-// take the tails of x / sqrt 2 as rounded: with the correction of that rounding the tails of the
-// range keep the same figures to 1e-13 of themselves, but take an eighth more instructions.
+// ---- The normal distribution (numeric/normal.h), as the formulas above name it. Phi and 1 - Phi
+// take x / sqrt 2 as rounded; log Phi, and with it phi / Phi, is corrected for that rounding.
+// Correcting Phi and 1 - Phi too would move the tails of the range by up to 2.3e-13 of themselves,
+// and the lower tails of thousands of means, whose integrands raise Phi to the power k - 1, by up
+// to 6e-13, for an eighth more time: against a quadrature in 34 digits, those lower tails miss by
+// up to 7.1e-13 as rounded and 4.8e-13 corrected, within the 1e-12 that the rules keep.
 
 double log_density(double x) { return prb_log_normal_density(x); }
 double density(double x) { return prb_normal_density(x); }
