@@ -265,9 +265,11 @@ TEST(StudentizedRange, Ends) {
   for (const double p : {0.0, 1.0, -0.5, 2.0}) {
     EXPECT_EQ(prb_studrange_quantile(p, 5, 3), val_missing_value) << p;
   }
-  // The largest sizes, against R's ptukey(10, 32766, Inf) for the limit.
-  EXPECT_NEAR(prb_studrange_lower(10, 40000, 32766), 0.99934897740109985, 1e-9);
-  EXPECT_GT(prb_studrange_lower(10, 32766, 32766), 0.9993);
+  // The largest sizes, to 1e-12 as every tail: against quadratures in 34-digit arithmetic (mpmath),
+  // over z for infinite df, and over log s too for 32766 df. R's ptukey(10, 32766, Inf) is 3e-12
+  // below the first.
+  EXPECT_NEAR(prb_studrange_lower(10, 40000, 32766), 0.99934897740411954, 1e-12);
+  EXPECT_NEAR(prb_studrange_lower(10, 32766, 32766), 0.99933758859904331, 1e-12);
 }
 
 // Where the slope of the outer integrand at its middle all but vanishes, the width of its peak
