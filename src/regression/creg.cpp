@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "numeric/moments.h"
-#include "numeric/normal.h"
 #include "regression/coefficient_table.h"
 #include "regression/commands.h"
 #include "regression/diagnostics.h"
@@ -23,6 +22,7 @@
 namespace durvomat {
 namespace {
 
+constexpr double root_two_pi = 2.506628275;
 constexpr int fewest_iterations = 2;
 constexpr int first_test_of_main_fit = 4;
 
@@ -106,12 +106,12 @@ struct normal_tail {
   double hazard;  // the density over the probability
 };
 
-// Where the probability is too small to hold, its logarithm comes from numeric/normal.h and the
-// hazard from its asymptotic series.
+// Where the probability is too small to hold, the hazard comes from its asymptotic series.
 normal_tail upper_tail(double z) {
   const double q = prb_normal_upper(z);
-  if (q > 0) return {std::log(q), prb_normal_density(z) / q};
-  return {prb_log_normal_tail(z), z + 1 / z - 2 / (z * z * z)};
+  if (q > 0) return {std::log(q), std::exp(-z * z / 2) / (root_two_pi * q)};
+  const double hazard = z + 1 / z - 2 / (z * z * z);
+  return {-z * z / 2 - std::log(root_two_pi * hazard), hazard};
 }
 
 double root_mean_square(std::span<const double> x) {
@@ -201,7 +201,7 @@ class censored_fit {
   }
 
   double evaluate() const {
-    double sum = -cases_.exact_count() * (std::log(scale_) + prb_log_root_two_pi);
+    double sum = -cases_.exact_count() * std::log(scale_ * root_two_pi);
     for (int i = 0; i < cases_.n(); ++i) {
       sum += cases_.is_exact(i) ? -z_[i] * z_[i] / 2 : upper_tail(z_[i]).log_probability;
     }
