@@ -7,15 +7,15 @@
 #include <optional>
 #include <utility>
 
+#include "numeric/normal.h"
 #include "numeric/polynomial.h"
 #include "numeric/root_search.h"
+#include "numeric/stirling.h"
 
 namespace durvomat {
 namespace {
 
-constexpr double log_root_two_pi = 0.918938533204672741780;  // log(2 pi) / 2
 constexpr double two_pi = 6.283185307179586476925;
-constexpr double root_two = 1.414213562373095048802;
 
 // The relative error at which a series or continued fraction stops: a few units of the last place.
 constexpr double last_place = 2 * DBL_EPSILON;
@@ -24,58 +24,11 @@ constexpr double tiny = 1e-300;
 // A guard only: the series and fractions below converge in a few times sqrt(shape) terms.
 constexpr int max_terms = 10'000'000;
 
-// P(Z > z), from the complementary error function, which keeps its relative accuracy out to where
-// it underflows: Q(z) = erfc(z / sqrt 2) / 2. The rounding of y = z / sqrt 2 would cost 2 y^2 of
-// its part of the last place (1600 places near 1e-300), so the rest e of z / sqrt 2, from a fused
-// multiply-add and the rounding of sqrt 2 itself, is put back: erfc(y + e) = erfc(y) (1 - e h),
-// h = 2 exp(-y^2) / (sqrt(pi) erfc(y)), which lies between y + sqrt(y^2 + 4/pi) and
-// y + sqrt(y^2 + 2) (Abramowitz and Stegun 7.1.13), and the latter is near enough: e h is at
-// most 2 y^2 of a part in 1e16, and the bound within a quarter of h.
-double normal_upper(double z) {
-  constexpr double root_two_excess = 9.6672933134529130e-17;  // root_two - sqrt 2
-  const double y = z / root_two, q = std::erfc(y) / 2;
-  if (!(y > 0)) return q;
-  const double e = (std::fma(-y, root_two, z) + y * root_two_excess) / root_two;
-  return q - q * (e * (y + std::sqrt(y * y + 2)));
-}
-
 // ---- The gamma function.
-
-// s(k / 2) for k = 1 to 29, from the definition in 40-digit arithmetic (mpmath's loggamma). The
-// shapes of every tail of a distribution with whole degrees of freedom or counts are halves, and
-// the recurrence would spend up to 29 logarithms on each.
-constexpr std::array<double, 29> stirling_error_of_halves{
-    0.153426409720027345291,   0.0810614667953272582197,  0.0548141210519176538961,
-    0.0413406959554092940938,  0.0331628735199362874851,  0.0276779256849983391488,
-    0.0237461636562974959713,  0.0207906721037650931115,  0.0184884505326731852308,
-    0.0166446911898211921632,  0.0151349732219173788735,  0.0138761288230707479987,
-    0.0128104652429202269243,  0.0118967099458917700951,  0.0111045597582069173266,
-    0.0104112652619720964975,  0.00979941612615880329839, 0.00925546218271273291773,
-    0.00876870013413938546296, 0.00833056343336287125647, 0.00793411456431402054725,
-    0.00757367548795184079497, 0.00724455430132038317955, 0.00694284010720952986566,
-    0.00666524703270768244236, 0.00640899418800420706844, 0.00617171226303945764753,
-    0.00595137011275884773562, 0.00574621651301011568203};
-
-// The error of Stirling's formula, s(x) = log gamma(x + 1) - (x + 1/2) log x + x - log sqrt(2 pi).
-// From 15 up, its asymptotic series 1/(12x) - 1/(360x^3) + 1/(1260x^5) - 1/(1680x^7) + 1/(1188x^9)
-// - 691/(360360x^11), whose next term is below 1e-18 there; below 15, the table at halves, else
-// the recurrence s(x) = s(x + 1) + (x + 1/2) log(1 + 1/x) - 1.
-double stirling_error(double x) {
-  constexpr double series_from = 15;
-  const double twice = 2 * x;
-  if (twice >= 1 && twice < 2 * series_from && twice == std::floor(twice)) {
-    return stirling_error_of_halves[static_cast<std::size_t>(twice) - 1];
-  }
-  double sum = 0;
-  for (; x < series_from; x += 1) sum += (x + 0.5) * std::log1p(1 / x) - 1;
-  return sum + polynomial(1 / (x * x), {1.0 / 12, -1.0 / 360, 1.0 / 1260, -1.0 / 1680, 1.0 / 1188,
-                                        -691.0 / 360360}) /
-                   x;
-}
 
 // log gamma(x) = (x - 1/2) log x - x + log sqrt(2 pi) + s(x), for x > 0.
 double log_gamma(double x) {
-  return (x - 0.5) * std::log(x) - x + log_root_two_pi + stirling_error(x);
+  return (x - 0.5) * std::log(x) - x + prb_log_root_two_pi + prb_stirling_error(x);
 }
 
 // k log(k / m) + m - k, the deviance term of Loader's method, for k, m > 0. Near k = m, with
@@ -121,7 +74,7 @@ tails from_upper(double upper, double factor) { return {1 - upper, upper, factor
 // x^a e^-x / gamma(a + 1) = exp(-s(a) - D(a, x)) / sqrt(2 pi a), D being the deviance term: the
 // large logarithms cancel before they are exponentiated.
 double gamma_density_factor(double a, double x) {
-  return std::exp(-stirling_error(a) - deviance_term(a, x)) / std::sqrt(two_pi * a);
+  return std::exp(-prb_stirling_error(a) - deviance_term(a, x)) / std::sqrt(two_pi * a);
 }
 
 // P(a, x) = x^a e^-x / gamma(a + 1) (1 + x / (a + 1) + x^2 / ((a + 1)(a + 2)) + ...).
@@ -549,7 +502,7 @@ tails gamma_tails_asymptotic(double a, double x, double deviance) {
       std::abs(eta) <= series_within ? temme_sum(a, eta) : 1 / (lambda - 1) - 1 / eta;
   const double density = std::exp(-deviance) / std::sqrt(two_pi * a);
   const double correction = density * sum, main = std::erfc(std::sqrt(deviance)) / 2;
-  const double factor = density * std::exp(-stirling_error(a));
+  const double factor = density * std::exp(-prb_stirling_error(a));
   return eta >= 0 ? from_upper(main + correction, factor) : from_lower(main - correction, factor);
 }
 
@@ -582,7 +535,7 @@ tails gamma_tails(double a, double x) {
 double beta_density_factor(double a, double b, double x, double y) {
   const double n = a + b;
   return std::sqrt(a * b / (two_pi * n)) *
-         std::exp(stirling_error(n) - stirling_error(a) - stirling_error(b) -
+         std::exp(prb_stirling_error(n) - prb_stirling_error(a) - prb_stirling_error(b) -
                   deviance_term(a, n * x) - deviance_term(b, n * y));
 }
 
@@ -642,18 +595,18 @@ double minus_log(double x, double y) {
 // gamma(s + 1), step from one term to the next: Q upward, P downward from its last term, so that
 // neither recurrence subtracts. f_n follow from the logarithm of f by the exponential of a series:
 // f_n = (b - 1) / n sum over k = 1..n of k c_k f_(n - k), c_k the coefficients above.
-tails beta_tails_large_a(double a, double b, double x, double y, double factor) {
-  constexpr std::size_t most = log_sinhc_coefficients.size();
-  constexpr double half = 0.5, root_pi = 1.772453850905516027298;
-  const double total = a + b, big_t = a + (b - 1) / 2;
-  const double w = minus_log(x, y), u = big_t * w;
-  // log K = a (log(1 + b / a) - b / a) - log(1 + b / a) / 2 + b log((a + b) / T) + s(a + b) - s(a)
-  const double k =
-      std::exp(-deviance_term(a, total) - std::log1p(b / a) / 2 +
-               b * std::log1p((b + 1) / (2 * big_t)) + stirling_error(total) - stirling_error(a));
-  std::array<double, most + 1> f{1}, e{1};  // e_n = f_n (b)_2n / T^2n
-  double rising = 1;                        // (b)_2n / T^2n
-  const auto coefficient = [&](std::size_t n) {
+
+// The coefficients f_n of f(v), and e_n = f_n (b)_2n / T^2n, formed one by one as far as the
+// sums ask.
+struct large_a_terms {
+  static constexpr std::size_t most = log_sinhc_coefficients.size();
+  double b, big_t;
+  std::array<double, most + 1> f{1}, e{1};
+  double rising = 1;  // (b)_2n / T^2n
+  std::size_t computed = 0;
+
+  void form_next() {
+    const std::size_t n = ++computed;
     double sum = 0;
     for (std::size_t j = 1; j <= n; ++j) {
       sum += static_cast<double>(j) * log_sinhc_coefficients[j - 1] * f[n - j];
@@ -662,38 +615,40 @@ tails beta_tails_large_a(double a, double b, double x, double y, double factor) 
     const double shift = b + 2 * static_cast<double>(n);
     rising *= (shift - 2) / big_t * ((shift - 1) / big_t);
     e[n] = f[n] * rising;
-  };
-
-  // I_x, from Q upward. Q(1/2, u) = erfc(sqrt u), the case of Student's t, is the quicker.
-  tails at_b{};
-  if (b == half) {
-    const double root_u = std::sqrt(u);
-    at_b = {std::erf(root_u), std::erfc(root_u), 2 * root_u * std::exp(-u) / root_pi};
-  } else {
-    at_b = gamma_tails(b, u);
   }
+};
+
+// I_x(a, b) / K, from Q(b, u) upward.
+double large_a_lower(large_a_terms& terms, const tails& at_b, double u) {
+  const double b = terms.b;
   double q = at_b.upper, d = at_b.factor, lower = q;
-  std::size_t computed = 0;
-  for (std::size_t n = 1; n < most; ++n) {
-    coefficient(++computed);
+  for (std::size_t n = 1; n < large_a_terms::most; ++n) {
+    terms.form_next();
     const double shift = b + 2 * static_cast<double>(n);
     const double d_next = d * u / (shift - 1);
     q += d + d_next;
     d = d_next * u / shift;
-    const double term = e[n] * q;
+    const double term = terms.e[n] * q;
     lower += term;
     if (std::abs(term) <= last_place / 4 * lower) break;
   }
-  lower *= k;
-  if (lower <= half) return from_lower(lower, factor);
+  return lower;
+}
 
-  // 1 - I_x, from P downward from the last term. By P(b + 2n, u) <= P(b, u) u^2n / (b + 1)_2n,
-  // the n-th term is at most |f_n| w^2n b / (b + 2n) of the first; the terms up to the first two
-  // in a row below a unit of the last place are summed.
+// (1 - I_x(a, b)) / K, as a sum and the scale it is to be multiplied by: from P downward from the
+// last term. By P(b + 2n, u) <= P(b, u) u^2n / (b + 1)_2n, the n-th term is at most |f_n| w^2n b /
+// (b + 2n) of the first; the terms up to the first two in a row below a unit of the last place are
+// summed.
+struct scaled_sum {
+  double scale, sum;
+};
+
+scaled_sum large_a_upper(large_a_terms& terms, const tails& at_b, double w, double u) {
+  const double b = terms.b;
   std::size_t last = 1;
-  for (double power = w * w, before = 0; last < most; ++last, power *= w * w) {
-    if (last > computed) coefficient(++computed);
-    const double bound = std::abs(f[last]) * power * b / (b + 2 * static_cast<double>(last));
+  for (double power = w * w, before = 0; last < large_a_terms::most; ++last, power *= w * w) {
+    if (last > terms.computed) terms.form_next();
+    const double bound = std::abs(terms.f[last]) * power * b / (b + 2 * static_cast<double>(last));
     if (bound <= last_place / 8 && before <= last_place / 8) break;
     before = bound;
   }
@@ -710,15 +665,39 @@ tails beta_tails_large_a(double a, double b, double x, double y, double factor) 
     for (double s = b + 1; s <= top; s += 1) d_down *= u / s;
     p = gamma_lower_series(top, u, d_down);
   }
-  double upper = e[last] * p;
+  double upper = terms.e[last] * p;
   for (std::size_t m = last; m > 0; --m) {
     const double shift = b + 2 * static_cast<double>(m);
     const double d1 = d_down * shift / u, d0 = d1 * (shift - 1) / u;
     p += d1 + d0;
     d_down = d0;
-    upper += e[m - 1] * p;
+    upper += terms.e[m - 1] * p;
   }
-  return from_upper(k * scale * upper, factor);
+  return {scale, upper};
+}
+
+// Both tails by the expansion, the lower one first: where it is the larger, the upper one too.
+tails beta_tails_large_a(double a, double b, double x, double y, double factor) {
+  constexpr double half = 0.5, root_pi = 1.772453850905516027298;
+  const double total = a + b, big_t = a + (b - 1) / 2;
+  const double w = minus_log(x, y), u = big_t * w;
+  // log K = a (log(1 + b / a) - b / a) - log(1 + b / a) / 2 + b log((a + b) / T) + s(a + b) - s(a)
+  const double k = std::exp(-deviance_term(a, total) - std::log1p(b / a) / 2 +
+                            b * std::log1p((b + 1) / (2 * big_t)) + prb_stirling_error(total) -
+                            prb_stirling_error(a));
+  large_a_terms terms{b, big_t};
+  // Q(1/2, u) = erfc(sqrt u), the case of Student's t, is the quicker.
+  tails at_b{};
+  if (b == half) {
+    const double root_u = std::sqrt(u);
+    at_b = {std::erf(root_u), std::erfc(root_u), 2 * root_u * std::exp(-u) / root_pi};
+  } else {
+    at_b = gamma_tails(b, u);
+  }
+  const double lower = large_a_lower(terms, at_b, u) * k;
+  if (lower <= half) return from_lower(lower, factor);
+  const scaled_sum upper = large_a_upper(terms, at_b, w, u);
+  return from_upper(k * upper.scale * upper.sum, factor);
 }
 
 // Whether the expansion above gives I_x(a, b) to a few units of the last place, and sooner than
@@ -792,33 +771,15 @@ tails f_tails(double m, double n, double x) {
 
 // ---- Quantiles.
 
-// The x > 0 at which `tail` equals p, searched for on log x from a positive estimate: the bracket
-// about it widens fourfold at each step until it holds p, and Brent's method closes it. `rising`
-// says which way the tail goes. Missing when x lies beyond the ordinary numbers; 0 when it lies
-// below the smallest double.
+// The x > 0 at which `tail` equals p, searched for on log x from a positive estimate
+// (numeric/root_search.h); `rising` says which way the tail goes. The estimate is mostly close, so
+// the bracket's first step is a millionth of |log x|, or of 1.
 value positive_quantile(auto tail, double p, double estimate, bool rising) {
-  constexpr double smallest_log = -745, first_step = 1e-6, widen = 4;
-  const double largest_log = std::log(val_number_bound);
-  const auto at = [&](double u) { return tail(std::exp(u)); };
-  const double u = std::isfinite(std::log(estimate))
-                       ? std::clamp(std::log(estimate), smallest_log, largest_log)
-                       : 0;
-  const double miss = at(u) - p;
-  if (miss == 0) return std::exp(u);
-  const bool upward = (miss > 0) != rising;
-  double near = u, far = u;
-  for (double step = first_step * std::max(1.0, std::abs(u));; step *= widen) {
-    if (near == largest_log) return val_missing_value;
-    if (near == smallest_log) return 0;
-    far = std::clamp(upward ? u + step : u - step, smallest_log, largest_log);
-    const double far_miss = at(far) - p;
-    if (far_miss == 0) return std::exp(far);
-    if ((far_miss > 0) != (miss > 0)) break;
-    near = far;
-  }
-  const std::optional<double> root =
-      prb_root_search(at, p, std::min(near, far), std::max(near, far), last_place);
-  return root ? val_number_or_missing(std::exp(*root)) : val_missing_value;
+  constexpr double first_step = 1e-6;
+  const double log_estimate = std::log(estimate),
+               u = std::isfinite(log_estimate) ? log_estimate : 0;
+  const auto at = [&](double v) { return tail(std::exp(v)); };
+  return prb_positive_root(at, p, u, first_step * std::max(1.0, std::abs(u)), rising, last_place);
 }
 
 // Wichura's AS 241, PPND16: the z whose lower tail is p, for 0 < p < 1, to about 1e-16 relative
@@ -1066,11 +1027,13 @@ value prb_gamma(double x) {
   if (x < 2.5) return std::exp(log_gamma_near_two(x - 2));
   const double power =
       std::pow(x, x / 2 - 0.25);  // split, so that it overflows no sooner than gamma
-  return val_number_or_missing(power * (power * std::exp(-x)) * std::exp(stirling_error(x)) *
+  return val_number_or_missing(power * (power * std::exp(-x)) * std::exp(prb_stirling_error(x)) *
                                std::sqrt(two_pi));
 }
 
-value prb_normal_upper(double z) { return val_is_number(z) ? normal_upper(z) : val_missing_value; }
+value prb_normal_upper(double z) {
+  return val_is_number(z) ? prb_normal_tail(z) : val_missing_value;
+}
 
 value prb_f_upper(int df1, int df2, double x) {
   if (df1 < 1 || df2 < 1 || !val_is_number(x)) return val_missing_value;
@@ -1090,7 +1053,7 @@ value prb_t_two_sided(double t, int df) {
 }
 
 value prb_z_two_sided(double z) {
-  return val_is_number(z) ? 2 * normal_upper(std::abs(z)) : val_missing_value;
+  return val_is_number(z) ? 2 * prb_normal_tail(std::abs(z)) : val_missing_value;
 }
 
 // P(X > k) = P(k + 1, mean), the lower incomplete gamma ratio.
@@ -1129,42 +1092,35 @@ value prb_f_quantile(double p, int df1, int df2) {
   return df1 >= 1 && df2 >= 1 && val_is_number(p) ? f_quantile(p, df1, df2) : val_missing_value;
 }
 
-// The smallest whole k >= 0 with P(X > k) <= p. The test is made on the smaller tail: P(X > k) <=
-// p, or near p = 1 P(X <= k) >= 1 - p, so that it keeps its digits; either way it fails below k and
-// holds from k on. The start is the Cornish-Fisher estimate of the count, whose cumulants are all
-// the mean m: m + z sqrt(m) + (z^2 - 1) / 6 + (z - z^3) / (72 sqrt(m)), z the normal point of upper
-// tail p, the last term only where z^2 < m, moved a count to the side from which the walk below
-// goes. From one tail the neighbours follow by adding the terms P(X = k), each the last times k / m
-// or m / (k + 1): P(X > k - 1) = P(X > k) + P(X = k) walking down from where the test holds,
-// P(X <= k + 1) = P(X <= k) + P(X = k + 1) walking up from where it fails. As only positive terms
-// are added, no digits are lost. The start is mostly within a count or two of k, so that its one
-// tail settles it; where it is not, a bracket about it widens by doubling steps and bisection on
-// whole numbers closes it to a few counts, from which the walk goes.
-value prb_poisson_quantile(double p, double mean) {
-  constexpr double half = 0.5, walk = 16;
-  if (!val_is_number(p) || !val_is_number(mean) || !(mean > 0) || !(p > 0 && p <= 1)) {
-    return val_missing_value;
-  }
-  if (p == 1) return 0;
-  const bool upper = p <= half;
-  const double target = upper ? p : 1 - p;
+namespace {
+
+// The search for the Poisson quantile below, for one p and mean: the test, made on the smaller
+// tail, and the walk from one count to the next.
+struct poisson_search {
+  static constexpr double walk = 16;
+  double mean;
+  bool upper;
+  double target;  // p, or 1 - p for the lower tail
+
   // The tail tested at k, and P(X = k + 1), the factor of P(k + 1, m).
   struct point {
     double k, tail, next_term;
   };
-  const auto at = [&](double k) -> point {
+
+  point at(double k) const {
     if (k < 0) return {k, upper ? 1.0 : 0.0, std::exp(-mean)};
     const tails t = gamma_tails(k + 1, mean);
     return {k, upper ? t.lower : t.upper, t.factor};
-  };
-  const auto holds = [&](const point& q) { return upper ? q.tail <= target : q.tail >= target; };
+  }
+  bool holds(const point& q) const { return upper ? q.tail <= target : q.tail >= target; }
   // P(X = k) at q, the first term of a walk down from it. The walk down needs it at least the
   // smallest normal double: below, the terms would stay 0 or lose their digits.
-  const auto term_at = [&](const point& q) { return q.next_term * (q.k + 1) / mean; };
-  const auto walkable = [&](const point& q) { return !upper || term_at(q) >= DBL_MIN; };
+  double term_at(const point& q) const { return q.next_term * (q.k + 1) / mean; }
+  bool walkable(const point& q) const { return !upper || term_at(q) >= DBL_MIN; }
+
   // From q, where the test holds (upper) or fails (lower), at most `walk` counts towards `stop`,
   // where it is known to go the other way: the answer, once passed.
-  const auto walk_from = [&](const point& q, double stop) -> std::optional<double> {
+  std::optional<double> walk_from(const point& q, double stop) const {
     if (!walkable(q)) return std::nullopt;
     double k = q.k, tail = q.tail;
     if (upper) {
@@ -1185,41 +1141,77 @@ value prb_poisson_quantile(double p, double mean) {
       }
     }
     return std::nullopt;
-  };
-  const double z = -normal_quantile_estimate(p), root = std::sqrt(mean);
-  // The expansion is in z / sqrt(m): its last term only where that is below 1.
+  }
+};
+
+// The count where the search starts: the Cornish-Fisher estimate, moved a count to the side from
+// which the walk goes. The expansion is in z / sqrt(m): its last term only where that is below 1.
+double poisson_start(const poisson_search& s, double p) {
+  constexpr double half = 0.5;
+  const double z = -normal_quantile_estimate(p), root = std::sqrt(s.mean);
   const double estimate =
-      mean + z * root + (z * z - 1) / 6 + (z * z < mean ? (z - z * z * z) / (72 * root) : 0);
-  const double start = std::max(-1.0, std::floor(estimate + half + (upper ? 1 : -1)));
+      s.mean + z * root + (z * z - 1) / 6 + (z * z < s.mean ? (z - z * z * z) / (72 * root) : 0);
+  return std::max(-1.0, std::floor(estimate + half + (s.upper ? 1 : -1)));
+}
+
+// From the first point, the points where the test fails (lo) and holds (hi), a few counts apart and
+// walkable from: a bracket widened by doubling steps away from the first (numeric/root_search.h),
+// down to -1, below every count, where the test fails; then bisection on whole numbers. Nothing
+// where the counts pass the numbers.
+std::optional<std::pair<poisson_search::point, poisson_search::point>> poisson_bracket(
+    const poisson_search& s, const poisson_search::point& first) {
+  const bool down = s.holds(first);
+  poisson_search::point near = first, far = first;
+  const auto past = [&](double k) {
+    const poisson_search::point q = s.at(k);
+    const bool crossed = s.holds(q) != down;
+    (crossed ? far : near) = q;
+    return crossed;
+  };
+  if (!prb_widen_bracket(past, first.k, down ? -1 : 1, -1, val_number_bound)) return std::nullopt;
+  poisson_search::point lo = down ? far : near, hi = down ? near : far;
+  while (hi.k - lo.k > poisson_search::walk || !s.walkable(hi)) {
+    const double middle = std::floor((lo.k + hi.k) / 2);
+    if (middle == lo.k || middle == hi.k) break;  // counts beyond 2^53, one apart
+    const poisson_search::point q = s.at(middle);
+    (s.holds(q) ? hi : lo) = q;
+  }
+  return std::pair{lo, hi};
+}
+
+}  // namespace
+
+// The smallest whole k >= 0 with P(X > k) <= p. The test is made on the smaller tail: P(X > k) <=
+// p, or near p = 1 P(X <= k) >= 1 - p, so that it keeps its digits; either way it fails below k and
+// holds from k on. The start is the Cornish-Fisher estimate of the count, whose cumulants are all
+// the mean m: m + z sqrt(m) + (z^2 - 1) / 6 + (z - z^3) / (72 sqrt(m)), z the normal point of upper
+// tail p, the last term only where z^2 < m, moved a count to the side from which the walk below
+// goes. From one tail the neighbours follow by adding the terms P(X = k), each the last times k / m
+// or m / (k + 1): P(X > k - 1) = P(X > k) + P(X = k) walking down from where the test holds,
+// P(X <= k + 1) = P(X <= k) + P(X = k + 1) walking up from where it fails. As only positive terms
+// are added, no digits are lost. The start is mostly within a count or two of k, so that its one
+// tail settles it; where it is not, a bracket about it widens by doubling steps and bisection on
+// whole numbers closes it to a few counts, from which the walk goes.
+value prb_poisson_quantile(double p, double mean) {
+  constexpr double half = 0.5;
+  if (!val_is_number(p) || !val_is_number(mean) || !(mean > 0) || !(p > 0 && p <= 1)) {
+    return val_missing_value;
+  }
+  if (p == 1) return 0;
+  const bool upper = p <= half;
+  const poisson_search s{mean, upper, upper ? p : 1 - p};
+  const double start = poisson_start(s, p);
   if (!val_is_number(start)) return val_missing_value;
-  const point first = at(start);
-  if (holds(first) == upper) {
-    if (const std::optional<double> k = walk_from(first, upper ? -1 : HUGE_VAL)) {
+  const poisson_search::point first = s.at(start);
+  if (s.holds(first) == upper) {
+    if (const std::optional<double> k = s.walk_from(first, upper ? -1 : HUGE_VAL)) {
       return val_number_or_missing(*k);
     }
   }
-  point lo = first, hi = first;  // the test fails at lo and holds at hi
-  if (holds(first)) {
-    for (double step = 1;; step *= 2) {
-      lo = at(std::max(-1.0, hi.k - step));
-      if (lo.k < 0 || !holds(lo)) break;
-      hi = lo;
-    }
-  } else {
-    for (double step = 1;; step *= 2) {
-      hi = at(lo.k + step);
-      if (!val_is_number(hi.k)) return val_missing_value;
-      if (holds(hi)) break;
-      lo = hi;
-    }
-  }
-  while (hi.k - lo.k > walk || !walkable(hi)) {
-    const double middle = std::floor((lo.k + hi.k) / 2);
-    if (middle == lo.k || middle == hi.k) break;  // counts beyond 2^53, one apart
-    const point q = at(middle);
-    (holds(q) ? hi : lo) = q;
-  }
-  return val_number_or_missing(walk_from(upper ? hi : lo, upper ? lo.k : hi.k).value_or(hi.k));
+  const auto bracket = poisson_bracket(s, first);
+  if (!bracket) return val_missing_value;
+  const auto& [lo, hi] = *bracket;
+  return val_number_or_missing(s.walk_from(upper ? hi : lo, upper ? lo.k : hi.k).value_or(hi.k));
 }
 
 }  // namespace durvomat

@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <utility>
+
+#include "numeric/normal.h"
 
 namespace durvomat {
 namespace {
 
-// The median of 2a - 1 uniforms, a beta(a, a) deviate, from a normal one. Phi(y) is erfc's own,
-// without the correction of its argument's rounding that the normal tail makes, so that these
-// deviates keep the figures they have always had to the last bit.
+// The median of 2a - 1 uniforms, a beta(a, a) deviate, from a normal one: Phi(y) stretched and
+// shifted. Phi is taken with y / sqrt 2 as rounded: a seed's numbers are fixed to the last bit
+// (random.h), and the correction of that rounding would move some of them.
 double rnd_order_stat_approx(rnd_state& state, int a) {
   constexpr double stretch = 1.023326, shift = 0.011663;
   const double y = rnd_normal(state) / std::sqrt((4.0 * a - 1) / 3);
-  return (1 - std::erfc(y / std::numbers::sqrt2) / 2) * stretch - shift;
+  return (1 - prb_normal_tail_of_rounded(y)) * stretch - shift;
 }
 
 }  // namespace

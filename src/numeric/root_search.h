@@ -1,13 +1,55 @@
 // The point at which a tail probability takes a given value: the search behind every quantile that
-// has no closed form.
+// has no closed form, a bracket widened from a start and closed by Brent's method.
 #pragma once
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <optional>
 #include <utility>
 
+#include "store/value.h"
+
 namespace durvomat {
+
+// The points of Brent's method: b the best so far, c on the far side of the root, a the one
+// before b, their values, and the last two steps.
+struct prb_brent_points {
+  double a, fa, b, fb, c, fc, step, step_before;
+};
+
+// The next step from b, within `half` = (c - b) / 2 of it: inverse quadratic interpolation through
+// a, b and c, or the secant through a and b, where that shrinks the bracket fast enough and the
+// step before did not stall; else bisection.
+inline void prb_brent_step(prb_brent_points& s, double half, double tolerance) {
+  const bool finite = std::isfinite(s.fa) && std::isfinite(s.fb) && std::isfinite(s.fc);
+  if (!(finite && std::abs(s.step_before) >= tolerance && std::abs(s.fa) > std::abs(s.fb))) {
+    s.step = s.step_before = half;
+    return;
+  }
+  const double r_b = s.fb / s.fa;
+  double numerator = 0, denominator = 0;
+  if (s.a == s.c) {  // the secant
+    numerator = 2 * half * r_b;
+    denominator = 1 - r_b;
+  } else {  // inverse quadratic interpolation through a, b and c
+    const double q = s.fa / s.fc, r = s.fb / s.fc;
+    numerator = r_b * (2 * half * q * (q - r) - (s.b - s.a) * (r - 1));
+    denominator = (q - 1) * (r - 1) * (r_b - 1);
+  }
+  if (numerator > 0) {
+    denominator = -denominator;
+  } else {
+    numerator = -numerator;
+  }
+  const bool shrinks = 2 * numerator < 3 * half * denominator - std::abs(tolerance * denominator);
+  if (shrinks && 2 * numerator < std::abs(s.step_before * denominator)) {
+    s.step_before = s.step;
+    s.step = numerator / denominator;
+  } else {
+    s.step = s.step_before = half;
+  }
+}
 
 // The x in [lo, hi] at which `tail`, a monotone function of x (rising or falling) with values in
 // [0, 1], equals p > 0. Give it the smaller of the two tails, so that p is at most about 1/2: the
@@ -34,66 +76,84 @@ std::optional<double> prb_root_search(const Tail& tail, double p, double lo, dou
     return t > 0 ? std::log(t) - log_p : -HUGE_VAL;
   };
 
-  double a = lo, fa = miss(a);
-  if (close_miss) return a;
-  double b = hi, fb = miss(b);
-  if (close_miss) return b;
+  const double fa = miss(lo);
+  if (close_miss) return lo;
+  const double fb = miss(hi);
+  if (close_miss) return hi;
   if ((fa > 0 && fb > 0) || (fa < 0 && fb < 0) || std::isnan(fa) || std::isnan(fb)) {
     return std::nullopt;
   }
-  // b is the best point so far, c the one on the far side of the root, a the one before b.
-  double c = a, fc = fa, step = b - a, step_before = step;
+  prb_brent_points s{lo, fa, hi, fb, lo, fa, hi - lo, hi - lo};
   for (int n = 0; n < max_steps; ++n) {
-    if ((fb > 0) == (fc > 0)) {
-      c = a;
-      fc = fa;
-      step = step_before = b - a;
+    if ((s.fb > 0) == (s.fc > 0)) {
+      s.c = s.a;
+      s.fc = s.fa;
+      s.step = s.step_before = s.b - s.a;
     }
-    if (std::abs(fc) < std::abs(fb)) {
-      a = std::exchange(b, c);
-      c = a;
-      fa = std::exchange(fb, fc);
-      fc = fa;
+    if (std::abs(s.fc) < std::abs(s.fb)) {
+      s.a = std::exchange(s.b, s.c);
+      s.c = s.a;
+      s.fa = std::exchange(s.fb, s.fc);
+      s.fc = s.fa;
     }
-    const double tolerance = 2 * DBL_EPSILON * std::abs(b) + DBL_TRUE_MIN;
-    const double half = (c - b) / 2;
-    if (fb == 0 || std::abs(half) <= tolerance) return b;
-
-    const bool finite = std::isfinite(fa) && std::isfinite(fb) && std::isfinite(fc);
-    if (finite && std::abs(step_before) >= tolerance && std::abs(fa) > std::abs(fb)) {
-      const double s = fb / fa;
-      double numerator = 0, denominator = 0;
-      if (a == c) {  // the secant
-        numerator = 2 * half * s;
-        denominator = 1 - s;
-      } else {  // inverse quadratic interpolation through a, b and c
-        const double q = fa / fc, r = fb / fc;
-        numerator = s * (2 * half * q * (q - r) - (b - a) * (r - 1));
-        denominator = (q - 1) * (r - 1) * (s - 1);
-      }
-      if (numerator > 0) {
-        denominator = -denominator;
-      } else {
-        numerator = -numerator;
-      }
-      const bool shrinks =
-          2 * numerator < 3 * half * denominator - std::abs(tolerance * denominator);
-      if (shrinks && 2 * numerator < std::abs(step_before * denominator)) {
-        step_before = step;
-        step = numerator / denominator;
-      } else {
-        step = step_before = half;
-      }
-    } else {
-      step = step_before = half;
-    }
-    a = b;
-    fa = fb;
-    b += std::abs(step) > tolerance ? step : std::copysign(tolerance, half);
-    fb = miss(b);
-    if (close_miss) return b;
+    const double tolerance = 2 * DBL_EPSILON * std::abs(s.b) + DBL_TRUE_MIN;
+    const double half = (s.c - s.b) / 2;
+    if (s.fb == 0 || std::abs(half) <= tolerance) return s.b;
+    prb_brent_step(s, half, tolerance);
+    s.a = s.b;
+    s.fa = s.fb;
+    s.b += std::abs(s.step) > tolerance ? s.step : std::copysign(tolerance, half);
+    s.fb = miss(s.b);
+    if (close_miss) return s.b;
   }
-  return b;
+  return s.b;
+}
+
+// The ends of a bracket about a crossing: `near` short of it, `far` at it or past it.
+struct prb_bracket {
+  double near, far;
+};
+
+// From `start`, which lies short of a crossing, trial points at start + step, start + 2 step,
+// start + 4 step, ... (a negative step goes down), each held within [least, most], until `past`(x)
+// says that x lies at the crossing or past it. Nothing when the crossing lies beyond the end of
+// [least, most] that the steps reach.
+template <typename Past>
+std::optional<prb_bracket> prb_widen_bracket(const Past& past, double start, double step,
+                                             double least, double most) {
+  double near = start;
+  for (double distance = step;; distance *= 2) {
+    const double far = std::clamp(start + distance, least, most);
+    if (past(far)) return prb_bracket{near, far};
+    if (far == least || far == most) return std::nullopt;
+    near = far;
+  }
+}
+
+// The x > 0 at which a tail, monotone in x, rising or falling, equals p > 0, given as
+// `tail_of_log`(log x): a bracket in log x widened from `start` by steps of `first_step` and more,
+// closed by prb_root_search to the relative tolerance. Missing where x lies above the largest
+// ordinary number; 0 where it lies below the smallest normal double, as a tail formed of an x that
+// has lost digits has lost them too.
+template <typename Tail>
+value prb_positive_root(const Tail& tail_of_log, double p, double start, double first_step,
+                        bool rising, double relative_tolerance) {
+  const double largest_log = std::log(val_number_bound), smallest_log = std::log(DBL_MIN);
+  const double u = std::clamp(start, smallest_log, largest_log), at_start = tail_of_log(u);
+  if (at_start == p) return std::exp(u);
+  const bool above = at_start > p;
+  const auto past = [&](double v) {
+    const double t = tail_of_log(v);
+    return above ? !(t > p) : !(t < p);
+  };
+  const double step = above == rising ? -first_step : first_step;
+  const std::optional<prb_bracket> bracket =
+      prb_widen_bracket(past, u, step, smallest_log, largest_log);
+  if (!bracket) return step > 0 ? val_missing_value : 0;
+  const auto [near, far] = *bracket;
+  const std::optional<double> root =
+      prb_root_search(tail_of_log, p, std::min(near, far), std::max(near, far), relative_tolerance);
+  return root ? val_number_or_missing(std::exp(*root)) : val_missing_value;
 }
 
 }  // namespace durvomat

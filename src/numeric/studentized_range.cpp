@@ -25,20 +25,22 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 
+#include "numeric/normal.h"
 #include "numeric/polynomial.h"
 #include "numeric/root_search.h"
+#include "numeric/stirling.h"
 
 namespace durvomat {
 namespace {
 
 constexpr int largest_df = 32766;
-constexpr double log_root_two_pi = 0.91893853320467274178;  // log sqrt(2 pi)
-constexpr double root_half = 0.70710678118654752440;
 // Below this Phi is near the smallest doubles, and its logarithm comes from the asymptotic series.
-constexpr double far_below = -37;
+constexpr double far_below = -prb_normal_far_out;
 
 // The 12-point Gauss-Legendre rule on [-1, 1]: its positive nodes and their weights.
 constexpr std::array<std::array<double, 2>, 6> legendre = {{
@@ -119,20 +121,18 @@ constexpr std::array<std::array<double, 2>, 4> hermite_8 = {{
     {2.930637420257244, 1.1261453837536777e-4},
 }};
 
-// ---- The normal distribution.
+// ---- The normal distribution (numeric/normal.h), as the formulas above name it. Phi and 1 - Phi
+// take x / sqrt 2 as rounded; log Phi, and with it phi / Phi, is corrected for that rounding.
+// Correcting Phi and 1 - Phi too would move the tails of the range by up to 2.3e-13 of themselves,
+// and the lower tails of thousands of means, whose integrands raise Phi to the power k - 1, by up
+// to 6e-13, for an eighth more time: against a quadrature in 34 digits, those lower tails miss by
+// up to 7.1e-13 as rounded and 4.8e-13 corrected, within the 1e-12 that the rules keep.
 
-double log_density(double x) { return -x * x / 2 - log_root_two_pi; }
-double density(double x) { return std::exp(log_density(x)); }
-double lower(double x) { return 0.5 * std::erfc(-x * root_half); }
-double upper(double x) { return 0.5 * std::erfc(x * root_half); }
-
-// log Phi(x). Far below, where erfc underflows: Phi(x) = phi(x) / |x| (1 - 1/x^2 + 3/x^4 - ...).
-double log_lower(double x) {
-  if (x > 0) return std::log1p(-upper(x));
-  if (x > far_below) return std::log(lower(x));
-  const double y = 1 / (x * x);
-  return log_density(x) - std::log(-x) + std::log1p(y * polynomial(y, {-1, 3, -15, 105}));
-}
+double log_density(double x) { return prb_log_normal_density(x); }
+double density(double x) { return prb_normal_density(x); }
+double lower(double x) { return prb_normal_tail_of_rounded(-x); }  // Phi(x)
+double upper(double x) { return prb_normal_tail_of_rounded(x); }
+double log_lower(double x) { return prb_log_normal_tail(-x); }
 
 // phi(x) / Phi(x).
 double mills(double x) { return std::exp(log_density(x) - log_lower(x)); }
@@ -385,226 +385,289 @@ class normal_range {
 
 enum class tail { lower, upper };
 
+constexpr int nearly_normal_df = 100;
+
+// log f(e^t) e^t - df (t - (e^(2t) - 1) / 2) = log(2) + a log(a) - a - lgamma(a) with a = df/2,
+// which is log(2) + log(a) / 2 - log sqrt(2 pi) - s(a) by Stirling's formula: the large terms
+// cancel before they are formed.
+double log_weight_base(double v) {
+  const double a = v / 2;
+  return std::log(2) + std::log(a) / 2 - prb_log_root_two_pi - prb_stirling_error(a);
+}
+
+// The outer integral over t = log s at one q > 0: the log of its integrand, f(e^t) e^t times the
+// chosen tail of the range at w = q e^t, and the slope of that log.
+struct outer_integral {
+  const normal_range& range;
+  double q;
+  int df, k;
+  tail which;
+  double v = df, base = log_weight_base(v);
+
+  template <bool with_slope>
+  log_tail inner(double w) const {
+    return which == tail::lower ? range.lower_tail<with_slope>(w) : range.upper_tail<with_slope>(w);
+  }
+  double log_range_tail(double t) const { return inner<false>(q * std::exp(t)).value; }
+  double log_weight(double t) const { return base + v * (t - std::expm1(2 * t) / 2); }
+  double at(double t) const { return log_weight(t) + log_range_tail(t); }
+  // v (1 - e^(2t)) + d log W / d log w.
+  double slope(double t) const {
+    return v * -std::expm1(2 * t) + inner<true>(q * std::exp(t)).slope;
+  }
+};
+
+// The peak of the outer integrand, and whether a secant step settled it.
+struct outer_peak {
+  peak centre;
+  bool settled = false;
+};
+
+// From 100 degrees of freedom the slope of the weight, about -2 df t, is far steeper than that of
+// W: a step of Newton's method with that curvature, and the secant through the two points, find
+// the peak while it lies within a few widths of t = 0. It is settled when the secant step moved it
+// by a small part of its width. s_0 is the slope at 0.
+std::optional<outer_peak> peak_by_secant(const outer_integral& o, double s_0) {
+  const double width = 1 / std::sqrt(2 * o.v);
+  if (!(o.df >= nearly_normal_df && std::abs(s_0) <= 3 * width * 2 * o.v)) return std::nullopt;
+  const double t_1 = s_0 / (2 * o.v), s_1 = o.slope(t_1);
+  const double curvature = t_1 == 0 ? -2 * o.v : (s_1 - s_0) / t_1;
+  const peak newton{t_1 - s_1 / curvature, 1 / std::sqrt(-curvature)};
+  if (!(curvature < 0 && std::isfinite(newton.at))) return std::nullopt;
+  return outer_peak{newton, std::abs(newton.at - t_1) <= 0.1 * newton.width};
+}
+
+// The slope falls: bracket its root by steps that double from t = 0 (numeric/root_search.h), up to
+// |t| = 1e4, then close in by false position (the Illinois variant). From 100 degrees of freedom
+// the peak and its width once more, from the slope at three points.
+peak peak_by_false_position(const outer_integral& o, double s_0) {
+  constexpr double farthest = 1e4;
+  const double width = 1 / std::sqrt(2 * o.v);
+  // The last two points tried, b the later, and the slope at each: the ends of the bracket, or
+  // where the search for one stopped.
+  double a_t = 0, s_a = s_0, b_t = 0, s_b = s_0;
+  const auto past = [&](double t) {
+    a_t = std::exchange(b_t, t);
+    s_a = std::exchange(s_b, o.slope(t));
+    return !(s_a * s_b > 0);
+  };
+  prb_widen_bracket(past, 0, std::copysign(width, s_0), -farthest, farthest);
+  const double step = std::abs(b_t - a_t);
+  peak centre{b_t, step};
+  // The width from the slope as it is at a_t: the halved one of the Illinois step is no curvature
+  // (it would make the peak four times too wide where the slope at 0 is all but 0).
+  double s_a_found = s_a;
+  for (int n = 0; n < 100 && s_a * s_b < 0; ++n) {
+    const double curvature = (s_b - s_a) / (b_t - a_t);
+    const double found_curvature = (s_b - s_a_found) / (b_t - a_t);
+    centre = {b_t - s_b / curvature, found_curvature < 0 ? 1 / std::sqrt(-found_curvature) : step};
+    if (std::abs(b_t - a_t) <= centre.width / 4) break;
+    const double s = o.slope(centre.at);
+    if (s * s_b < 0) {
+      a_t = b_t;
+      s_a = s_a_found = s_b;
+    } else {
+      s_a /= 2;
+    }
+    b_t = centre.at;
+    s_b = s;
+  }
+  if (o.df < nearly_normal_df) return centre;
+  const double h = centre.width / 2, s_centre = o.slope(centre.at);
+  const double curvature = (o.slope(centre.at + h) - o.slope(centre.at - h)) / (2 * h);
+  if (curvature < 0) centre = {centre.at - s_centre / curvature, 1 / std::sqrt(-curvature)};
+  return centre;
+}
+
+// The peak of the outer integrand: where its slope is 0.
+outer_peak find_outer_peak(const outer_integral& o) {
+  const double s_0 = o.slope(0);
+  if (const std::optional<outer_peak> found = peak_by_secant(o, s_0)) return *found;
+  return {peak_by_false_position(o, s_0)};
+}
+
+// The search for the peak can end on a point it never tried, and for a far upper tail, whose slope
+// changes fast, that point can lie many widths from the peak. So climb the log integrand itself
+// from there, by steps of a width that halve, until no neighbour one step away is higher and the
+// step is no more than the width that the three points show. A centre that holds keeps its width.
+// So does one that the secant step settled: the climb moves only from more than half a width off.
+peak climb(const outer_integral& o, outer_peak found) {
+  constexpr int max_steps = 400;
+  peak c = found.centre;
+  if (found.settled) return c;
+  double step = c.width, g = o.at(c.at);
+  bool moved = false;
+  for (int n = 0; n < max_steps; ++n) {
+    const double up = o.at(c.at + step), down = o.at(c.at - step);
+    if (up > g || down > g) {
+      c.at += up >= down ? step : -step;
+      g = std::max(up, down);
+      moved = true;
+      continue;
+    }
+    const double curvature = (up + down - 2 * g) / (step * step);
+    const double width = curvature < 0 ? 1 / std::sqrt(-curvature) : step;
+    if (step <= 1.5 * width || !std::isfinite(g)) {
+      if (moved) c.width = width;
+      break;
+    }
+    step /= 2;
+  }
+  return c;
+}
+
+using hermite_rule = std::span<const std::array<double, 2>>;
+
+// From 100 degrees of freedom the outer integrand is all but normal in t about its peak: its
+// integral is the mean of its ratio to that normal density, by Gauss-Hermite. Below, the same in
+// u = e^(2t / 3), in which the weight is that of the cube root of chi-square / df, far nearer
+// normal (Wilson and Hilferty 1931); then dt = 3 du / (2u), the peak lies at u = e^(2t / 3) and
+// is 2u / 3 times as wide, and no u <= 0 is ever reached but with a weight that underflows.
+double by_hermite(const outer_integral& o, peak centre, hermite_rule hermite, bool in_cube_root) {
+  constexpr double cube = 1.5;
+  const double u_0 = std::exp(centre.at / cube), u_width = centre.width * u_0 / cube;
+  const auto log_term = [&](double z) {
+    if (!in_cube_root) return o.at(centre.at + centre.width * z) + std::log(centre.width);
+    const double u = u_0 + u_width * z;
+    if (!(u > 0)) return -HUGE_VAL;
+    return o.at(cube * std::log(u)) + std::log(cube / u) + std::log(u_width);
+  };
+  double top = -HUGE_VAL;
+  std::array<double, 2 * hermite_40.size()> logs{};
+  for (std::size_t i = 0; i < hermite.size(); ++i) {
+    for (const int side : {0, 1}) {
+      const double z = (side == 0 ? -1 : 1) * std::sqrt(2.0) * hermite[i][0];
+      logs[2 * i + side] = log_term(z) + z * z / 2 + prb_log_root_two_pi;
+      top = std::max(top, logs[2 * i + side]);
+    }
+  }
+  double sum = 0;
+  for (std::size_t i = 0; i < 2 * hermite.size(); ++i) {
+    sum += hermite[i / 2][1] * std::exp(logs[i] - top);
+  }
+  return top + std::log(sum);
+}
+
+// A Gauss-Hermite rule of the outer integral, and where it serves: from `least_df` degrees of
+// freedom and up to `most_means` means, while the spread of the peak is no more than the given
+// part of the rise of W, of the lower and of the upper tail.
+struct outer_rule {
+  int least_df;
+  double lower_within, upper_within;
+  int most_means;
+  hermite_rule nodes;
+  bool in_cube_root;
+};
+
+constexpr double any_spread = HUGE_VAL;
+constexpr int any_means = std::numeric_limits<int>::max();
+
+// The first row that serves is taken. W rises from 0 to 1 within about 0.5 / log k of log w: the
+// rules hold while the peak is no wider than that, and the panels resolve both otherwise. Of either
+// tail, the peak of the weight alone: a W that rises steeply narrows the peak of the product, but
+// is no low polynomial across it (the rules would miss by 1e-10 of the lower tail of 5000 means at
+// 21 df). An upper tail near 1, where 1 - W falls from 1 across the peak, asks more: 16 points only
+// to half the rise, from 500 df too, and 30 in t to three quarters of it (else they would miss by
+// 4e-10 at 500 df and by 3e-11 at 250, of 32766 means); the lower one keeps to 6e-13 of itself
+// without.
+// From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial; 8
+// points miss tails of 1e-65 by 2e-11 of themselves until 15000. In the cube root, 16 points do
+// as well as 30 in t where the peak is no wider than half the rise, and 20 up to 100 means (to
+// 1e-13 of either tail, against 40 in t); of more, W is so skewed that 20 would miss by 1e-10.
+constexpr std::array<outer_rule, 7> outer_rules{{
+    {15000, any_spread, 0.5, any_means, hermite_8, false},
+    {5000, any_spread, 0.5, any_means, hermite_10, false},
+    {500, any_spread, 0.5, any_means, hermite_16, false},
+    {nearly_normal_df, 0.5, 0.5, any_means, hermite_16, true},
+    {nearly_normal_df, 1, 1, 100, hermite_20, true},
+    {nearly_normal_df, 1, 0.75, any_means, hermite_30, false},
+    {20, 1, 1, any_means, hermite_40, true},
+}};
+
+const outer_rule* outer_rule_for(const outer_integral& o, double spread, double rise) {
+  for (const outer_rule& rule : outer_rules) {
+    const double within = o.which == tail::upper ? rule.upper_within : rule.lower_within;
+    if (o.df >= rule.least_df && o.k <= rule.most_means &&
+        (within == any_spread || spread <= within * rise)) {
+      return &rule;
+    }
+  }
+  return nullptr;
+}
+
+// Panels of the outer integral: about what they are laid out, how many widths of the peak the first
+// spans, and by how much each grows.
+struct panel_layout {
+  peak about;
+  double widths_per_panel, growth;
+};
+
+// From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and
+// the panels grow more slowly where W rises steeply across the peak. Where it rises gently, from
+// 10 df and up to 1000 means, panels two widths wide that grow by 45% keep both tails as well as
+// those of one that grow by 30% (to 1e-13 of themselves, against panels a quarter of a width
+// wide that grow by 2%), in three fifths of the time; of 32766 means they would miss a far lower
+// tail by 2e-13.
+panel_layout panels_about_peak(const outer_integral& o, peak centre, double rise) {
+  constexpr int most_means_wider = 1000;
+  const bool near_normal = o.df >= 20, gentle = centre.width <= 2 * rise;
+  const bool wider = gentle && o.df >= 10 && o.k <= most_means_wider;
+  return {{centre.at, std::min(centre.width, rise)},
+          near_normal ? 3.0
+          : wider     ? 2.0
+                      : 1.0,
+          near_normal ? 1.4
+          : gentle    ? (wider ? 1.45 : 1.3)
+                      : 1.15};
+}
+
+// Of the lower tail at large q, W may reach 1 far to the left of the weight's peak, and cut its
+// slow left side off there within about `rise`; of the upper tail at small q, 1 - W may cut its
+// right side off so. Panels grown from the peak would span that edge (by 1e-6 of the lower tail
+// at 1 df and 32766 means, 4e-11 at 1 df and 2 means, 6e-12 of the upper one at 20 df and 32766
+// means). Then, unless the weight is negligible there, they grow from the edge, where the tail
+// of the range is 1/2: the first `widths_per_panel` times the narrower of the peak and the rise
+// (so no wider than the first about the peak), and slowly enough to be no more than as many
+// widths of the peak when they reach it.
+panel_layout panels_from_edge(const outer_integral& o, peak centre, double rise,
+                              panel_layout layout) {
+  constexpr double negligible = 1e-17;
+  // The median of the range of two values is 0.95, of 32766 values about 8.
+  constexpr double smallest_median = 0.5, largest_median = 12;
+  // Panels no more than 3 rises wide at the edge resolve it: nearer the peak than this it is no
+  // matter.
+  const double first = layout.widths_per_panel * layout.about.width;
+  const double nearest = std::max((3 * rise - first) / (layout.growth - 1), centre.width);
+  const double side = o.which == tail::lower ? -1 : 1, near = centre.at + side * nearest;
+  if (!(o.log_range_tail(near) > -std::log(2))) return layout;
+  const auto range_tail = [&](double t) { return std::exp(o.log_range_tail(t)); };
+  const double far = std::log((side < 0 ? smallest_median : largest_median) / o.q);
+  const std::optional<double> edge =
+      prb_root_search(range_tail, 0.5, std::min(near, far), std::max(near, far), 0.01);
+  if (edge && o.log_weight(*edge) - o.log_weight(centre.at) > std::log(negligible)) {
+    layout.about.at = *edge;
+    layout.growth =
+        1 + std::clamp((centre.width - layout.about.width) / std::abs(centre.at - *edge), 0.01,
+                       layout.growth - 1);
+  }
+  return layout;
+}
+
 // log of the chosen tail at q > 0.
 double log_studentized_range(double q, int df, int k, tail which) {
   const normal_range range(k);
-  const auto inner = [&]<bool with_slope>(double w) {
-    return which == tail::lower ? range.lower_tail<with_slope>(w) : range.upper_tail<with_slope>(w);
-  };
-  if (df > largest_df) return inner.template operator()<false>(q).value;
-
-  // log f(e^t) e^t = base + df (t - (e^(2t) - 1) / 2), where base = log(2) + a log(a) - a -
-  // lgamma(a) with a = df/2; from Stirling's series when a is large, where the terms cancel (to
-  // the term in a^-13, so that at a = 10 the first left out, 3617 / (122400 a^15), is 3e-17).
-  const double v = df, a = v / 2;
-  const double base =
-      a < 10 ? std::log(2) + a * std::log(a) - a - std::lgamma(a)
-             : std::log(2) + std::log(a) / 2 - log_root_two_pi -
-                   polynomial(1 / (a * a), {1.0 / 12, -1.0 / 360, 1.0 / 1260, -1.0 / 1680,
-                                            1.0 / 1188, -691.0 / 360360, 1.0 / 156}) /
-                       a;
-  const auto log_weight = [&](double t) { return base + v * (t - std::expm1(2 * t) / 2); };
-
-  // The peak of the outer integrand: where its slope v (1 - e^(2t)) + d log W / d log w is 0. The
-  // slope falls; bracket its root by steps that double, then close in by false position
-  // (the Illinois variant).
-  const auto slope = [&](double t) {
-    return v * -std::expm1(2 * t) + inner.template operator()<true>(q * std::exp(t)).slope;
-  };
-  constexpr int nearly_normal_df = 100;
-  // Whether the secant step below moved the peak by a small part of its width.
-  bool settled = false;
-  const peak centre_found = [&] {
-    const double width = 1 / std::sqrt(2 * v);
-    const double s_0 = slope(0);
-    // From 100 degrees of freedom the slope of the weight, about -2 df t, is far steeper than that
-    // of W: a step of Newton's method with that curvature, and the secant through the two points,
-    // find the peak while it lies within a few widths of t = 0.
-    if (df >= nearly_normal_df && std::abs(s_0) <= 3 * width * 2 * v) {
-      const double t_1 = s_0 / (2 * v), s_1 = slope(t_1);
-      const double curvature = t_1 == 0 ? -2 * v : (s_1 - s_0) / t_1;
-      const peak newton{t_1 - s_1 / curvature, 1 / std::sqrt(-curvature)};
-      if (curvature < 0 && std::isfinite(newton.at)) {
-        settled = std::abs(newton.at - t_1) <= 0.1 * newton.width;
-        return newton;
-      }
-    }
-    double a_t = 0, s_a = s_0, step = width;
-    double b_t = a_t + std::copysign(step, s_a), s_b = slope(b_t);
-    while (s_a * s_b > 0 && std::abs(b_t) < 1e4) {
-      a_t = b_t;
-      s_a = s_b;
-      step *= 2;
-      b_t = a_t + std::copysign(step, s_a);
-      s_b = slope(b_t);
-    }
-    peak centre{b_t, step};
-    // The width from the slope as it is at a_t: the halved one of the Illinois step is no
-    // curvature (it made the peak four times too wide where the slope at 0 was all but 0).
-    double s_a_found = s_a;
-    for (int n = 0; n < 100 && s_a * s_b < 0; ++n) {
-      const double curvature = (s_b - s_a) / (b_t - a_t);
-      const double found_curvature = (s_b - s_a_found) / (b_t - a_t);
-      centre = {b_t - s_b / curvature,
-                found_curvature < 0 ? 1 / std::sqrt(-found_curvature) : step};
-      if (std::abs(b_t - a_t) <= centre.width / 4) break;
-      const double s = slope(centre.at);
-      if (s * s_b < 0) {
-        a_t = b_t;
-        s_a = s_a_found = s_b;
-      } else {
-        s_a /= 2;
-      }
-      b_t = centre.at;
-      s_b = s;
-    }
-    if (df < nearly_normal_df) return centre;
-    // The peak and its width once more, from the slope at three points.
-    const double h = centre.width / 2, s_centre = slope(centre.at);
-    const double curvature = (slope(centre.at + h) - slope(centre.at - h)) / (2 * h);
-    if (curvature < 0) centre = {centre.at - s_centre / curvature, 1 / std::sqrt(-curvature)};
-    return centre;
-  }();
-  const auto integrand = [&](double t) {
-    return std::pair{log_weight(t) + inner.template operator()<false>(q * std::exp(t)).value, 0.0};
-  };
-  // The search above can end on a point it never tried, and for a far upper tail, whose slope
-  // changes fast, that point can lie many widths from the peak. So climb the log integrand itself
-  // from there, by steps of a width that halve, until no neighbour one step away is higher and the
-  // step is no more than the width that the three points show. A centre that holds keeps its width.
-  // So does one that the secant step settled: the climb moves only from more than half a width off.
-  const peak centre = [&] {
-    peak c = centre_found;
-    if (settled) return c;
-    constexpr int max_steps = 400;
-    double step = c.width, g = integrand(c.at).first;
-    bool moved = false;
-    for (int n = 0; n < max_steps; ++n) {
-      const double up = integrand(c.at + step).first, down = integrand(c.at - step).first;
-      if (up > g || down > g) {
-        c.at += up >= down ? step : -step;
-        g = std::max(up, down);
-        moved = true;
-        continue;
-      }
-      const double curvature = (up + down - 2 * g) / (step * step);
-      const double width = curvature < 0 ? 1 / std::sqrt(-curvature) : step;
-      if (step <= 1.5 * width || !std::isfinite(g)) {
-        if (moved) c.width = width;
-        break;
-      }
-      step /= 2;
-    }
-    return c;
-  }();
-  // From 100 degrees of freedom the outer integrand is all but normal in t about its peak: its
-  // integral is the mean of its ratio to that normal density, by Gauss-Hermite. Below, the same in
-  // u = e^(2t / 3), in which the weight is that of the cube root of chi-square / df, far nearer
-  // normal (Wilson and Hilferty 1931); then dt = 3 du / (2u), the peak lies at u = e^(2t / 3) and
-  // is 2u / 3 times as wide, and no u <= 0 is ever reached but with a weight that underflows.
-  const auto by_hermite = [&]<std::size_t n>(const std::array<std::array<double, 2>, n>& hermite,
-                                             bool in_cube_root) {
-    constexpr double cube = 1.5;
-    const double u_0 = std::exp(centre.at / cube), u_width = centre.width * u_0 / cube;
-    const auto log_term = [&](double z) {
-      if (!in_cube_root) {
-        return integrand(centre.at + centre.width * z).first + std::log(centre.width);
-      }
-      const double u = u_0 + u_width * z;
-      if (!(u > 0)) return -HUGE_VAL;
-      return integrand(cube * std::log(u)).first + std::log(cube / u) + std::log(u_width);
-    };
-    double top = -HUGE_VAL;
-    std::array<double, 2 * n> logs{};
-    for (std::size_t i = 0; i < n; ++i) {
-      for (const int side : {0, 1}) {
-        const double z = (side == 0 ? -1 : 1) * std::sqrt(2.0) * hermite[i][0];
-        logs[2 * i + side] = log_term(z) + z * z / 2 + log_root_two_pi;
-        top = std::max(top, logs[2 * i + side]);
-      }
-    }
-    double sum = 0;
-    for (std::size_t i = 0; i < logs.size(); ++i) {
-      sum += hermite[i / 2][1] * std::exp(logs[i] - top);
-    }
-    return top + std::log(sum);
-  };
-  // W rises from 0 to 1 within about 0.5 / log k of log w: the rules hold while the peak is no
-  // wider than that, and the panels below resolve both otherwise. Of either tail, the peak of the
-  // weight alone: a W that rises steeply narrows the peak of the product, but is no low polynomial
-  // across it (the rules would miss by 1e-10 of the lower tail of 5000 means at 21 df). An upper
-  // tail near 1, where 1 - W falls from 1 across the peak, asks more: 16 points only to half the
-  // rise, from 500 df too, and 30 in t to three quarters of it (they missed by 4e-10 at 500 df and
-  // by 3e-11 at 250, of 32766 means); the lower one keeps to 6e-13 of itself without.
+  const outer_integral o{range, q, df, k, which};
+  if (df > largest_df) return o.inner<false>(q).value;
+  const peak centre = climb(o, find_outer_peak(o));
   const double rise = 0.5 / std::log(k);
-  const double spread = std::max(centre.width, 1 / std::sqrt(2 * v));
-  const bool upper = which == tail::upper;
-  // From 5000 the peak is narrower than 0.01 in t, over which W is all but a low polynomial; 8
-  // points miss tails of 1e-65 by 2e-11 of themselves until 15000.
-  constexpr int narrowest_df = 15000, narrow_df = 5000, normal_df = 500, cube_root_normal_df = 20;
-  if (!upper || spread <= rise / 2) {
-    if (df >= narrowest_df) return by_hermite(hermite_8, false);
-    if (df >= narrow_df) return by_hermite(hermite_10, false);
-    if (df >= normal_df) return by_hermite(hermite_16, false);
+  const double spread = std::max(centre.width, 1 / std::sqrt(2 * o.v));
+  if (const outer_rule* rule = outer_rule_for(o, spread, rise)) {
+    return by_hermite(o, centre, rule->nodes, rule->in_cube_root);
   }
-  // In the cube root, 16 points do as well as 30 in t where the peak is no wider than half that,
-  // and 20 up to 100 means (to 1e-13 of either tail, against 40 in t); of more, W is so skewed that
-  // 20 would miss by 1e-10.
-  constexpr int most_means_cube_root = 100;
-  if (df >= nearly_normal_df && spread <= rise / 2) return by_hermite(hermite_16, true);
-  if (df >= nearly_normal_df && spread <= rise && k <= most_means_cube_root) {
-    return by_hermite(hermite_20, true);
-  }
-  if (df >= nearly_normal_df && spread <= (upper ? 0.75 : 1) * rise) {
-    return by_hermite(hermite_30, false);
-  }
-  if (df >= cube_root_normal_df && spread <= rise) return by_hermite(hermite_40, true);
-  peak panels_about{centre.at, std::min(centre.width, rise)};
-  // From 20 df the outer integrand is nearly normal in t; below, its sides are far from that, and
-  // the panels grow more slowly where W rises steeply across the peak. Where it rises gently, from
-  // 10 df and up to 1000 means, panels two widths wide that grow by 45% keep both tails as well as
-  // those of one that grow by 30% (to 1e-13 of themselves, against panels a quarter of a width
-  // wide that grow by 2%), in three fifths of the time; of 32766 means they would miss a far lower
-  // tail by 2e-13.
-  constexpr int most_means_wider = 1000;
-  const bool near_normal = df >= 20, gentle = centre.width <= 2 * rise;
-  const bool wider = gentle && df >= 10 && k <= most_means_wider;
-  double growth = near_normal ? 1.4 : gentle ? (wider ? 1.45 : 1.3) : 1.15;
-  const double widths_per_panel = near_normal ? 3 : wider ? 2 : 1;
-  // Of the lower tail at large q, W may reach 1 far to the left of the weight's peak, and cut its
-  // slow left side off there within about `rise`; of the upper tail at small q, 1 - W may cut its
-  // right side off so. Panels grown from the peak would span that edge (by 1e-6 of the lower tail
-  // at 1 df and 32766 means, 4e-11 at 1 df and 2 means, 6e-12 of the upper one at 20 df and 32766
-  // means). Then, unless the weight is negligible there, they grow from the edge, where the tail
-  // of the range is 1/2: the first `widths_per_panel` times the narrower of the peak and the rise
-  // (so no wider than the first about the peak), and slowly enough to be no more than as many
-  // widths of the peak when they reach it.
-  {
-    constexpr double negligible = 1e-17;
-    // The median of the range of two values is 0.95, of 32766 values about 8.
-    constexpr double smallest_median = 0.5, largest_median = 12;
-    // Panels no more than 3 rises wide at the edge resolve it: nearer the peak than this it is no
-    // matter.
-    const double first = widths_per_panel * panels_about.width;
-    const double nearest = std::max((3 * rise - first) / (growth - 1), centre.width);
-    const double side = which == tail::lower ? -1 : 1, near = centre.at + side * nearest;
-    const auto log_range_tail = [&](double t) {
-      return inner.template operator()<false>(q * std::exp(t)).value;
-    };
-    if (log_range_tail(near) > -std::log(2)) {
-      const auto range_tail = [&](double t) { return std::exp(log_range_tail(t)); };
-      const double far = std::log((side < 0 ? smallest_median : largest_median) / q);
-      const std::optional<double> edge =
-          prb_root_search(range_tail, 0.5, std::min(near, far), std::max(near, far), 0.01);
-      if (edge && log_weight(*edge) - log_weight(centre.at) > std::log(negligible)) {
-        panels_about.at = *edge;
-        growth = 1 + std::clamp((centre.width - panels_about.width) / std::abs(centre.at - *edge),
-                                0.01, growth - 1);
-      }
-    }
-  }
-  const integral i = integrate_about<false>(integrand, panels_about, integrand(centre.at).first,
-                                            widths_per_panel, growth);
+  const panel_layout layout = panels_from_edge(o, centre, rise, panels_about_peak(o, centre, rise));
+  const auto integrand = [&](double t) { return std::pair{o.at(t), 0.0}; };
+  const integral i = integrate_about<false>(integrand, layout.about, o.at(centre.at),
+                                            layout.widths_per_panel, layout.growth);
   return i.top + std::log(i.sum);
 }
 
@@ -615,16 +678,13 @@ value studentized_range(double q, int df, int means, tail which) {
       std::clamp(std::exp(log_studentized_range(q, df, means, which)), 0.0, 1.0));
 }
 
-// A root search on the tail of the target, in log q: there both tails are close to powers of q or
-// to exponentials of its square, which the search follows in few steps. The bracket about the
-// start grows by factors that square at each step, up to the largest ordinary number (2^98), past
-// which the quantile is missing, and down to the smallest normal double, past which it is 0: the
-// tails are not formed of a q that has lost digits, and as the lower tail is below q (0.57 q at
-// most, of 2 means), its quantile lies there only for a p that has lost them too.
+// A root search on the tail of the target, in log q (numeric/root_search.h): there both tails are
+// close to powers of q or to exponentials of its square, which the search follows in few steps.
+// The bracket about q = 3 grows by factors that square at each step. The lower tail is below q
+// (0.57 q at most, of 2 means), so its quantile lies below the smallest normal double, where it is
+// 0, only for a p that has lost digits too.
 value quantile(double target, int df, int means, tail which) {
   constexpr double start = 3, tolerance = 1e-12;
-  // The logarithms of the largest ordinary number and of the smallest normal double.
-  const double largest_log = std::log(val_number_bound), smallest_log = std::log(DBL_MIN);
   if (!val_is_number(target) || !(target > 0 && target < 1) || df < 1 || means < 2) {
     return val_missing_value;
   }
@@ -639,26 +699,8 @@ value quantile(double target, int df, int means, tail which) {
     known[known_count++ % known.size()] = {log_q, t};
     return t;
   };
-  // The lower tail rises with q, the upper one falls.
-  const bool rising = which == tail::lower;
-  const double log_start = std::log(start);
-  const double side = (tail_at(log_start) > target) == rising ? -1 : 1;
-  // Whether the tail at log q lies beyond the target, on the side away from the start.
-  const auto beyond = [&](double log_q) {
-    const double t = tail_at(log_q);
-    return rising == (side < 0) ? t <= target : t >= target;
-  };
-  double near = log_start, far = log_start, step = std::log(2);
-  while (!beyond(far)) {
-    if (far == largest_log) return val_missing_value;
-    if (far == smallest_log) return 0;
-    near = far;
-    far = std::clamp(log_start + side * step, smallest_log, largest_log);
-    step *= 2;
-  }
-  const std::optional<double> root =
-      prb_root_search(tail_at, target, std::min(near, far), std::max(near, far), tolerance);
-  return root ? val_number_or_missing(std::exp(*root)) : val_missing_value;
+  return prb_positive_root(tail_at, target, std::log(start), std::log(2), which == tail::lower,
+                           tolerance);
 }
 
 }  // namespace

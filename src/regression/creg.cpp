@@ -22,6 +22,8 @@
 namespace durvomat {
 namespace {
 
+// sqrt(2 pi) to ten digits, as the censored model's log-likelihood and its mean residuals are
+// defined; not the engine's normal density (numeric/normal.h), which would move them in the tenth.
 constexpr double root_two_pi = 2.506628275;
 constexpr int fewest_iterations = 2;
 constexpr int first_test_of_main_fit = 4;

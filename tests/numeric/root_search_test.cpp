@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace durvomat {
@@ -52,6 +54,23 @@ TEST(RootSearch, ALooserToleranceStopsSooner) {
   const double root = *prb_root_search(tail, 1e-5, 0, 100, 1e-3);
   EXPECT_NEAR(std::exp(-root), 1e-5, 1e-8);
   EXPECT_LE(calls, 10);
+}
+
+// Closed forms again: x = p of the rising tail x (below 1), x = 1 / p of the falling tail 1 / x
+// (above 1), each from a start far on the other side, to the spacing of the doubles near log x
+// (1.1e-13 at 1e-300). Past the largest ordinary number (3.17e29) the root is missing, below the
+// smallest normal double it is 0.
+TEST(RootSearch, APositiveRootFromAFarStartEndsWithinTheNumbers) {
+  const auto rising = [](double log_x) { return std::min(1.0, std::exp(log_x)); };
+  const auto falling = [](double log_x) { return std::min(1.0, std::exp(-log_x)); };
+  for (const auto& [rising_p, falling_p] : {std::pair{0.5, 0.5}, {1e-10, 1e-10}, {1e-300, 1e-29}}) {
+    EXPECT_NEAR(prb_positive_root(rising, rising_p, 50, 1, true, 1e-15), rising_p,
+                2e-13 * rising_p);
+    EXPECT_NEAR(prb_positive_root(falling, falling_p, -50, 1, false, 1e-15), 1 / falling_p,
+                2e-13 / falling_p);
+  }
+  EXPECT_EQ(prb_positive_root(falling, 1e-30, 0, 1, false, 1e-15), val_missing_value);
+  EXPECT_EQ(prb_positive_root(rising, 1e-310, 0, 1, true, 1e-15), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 
@@ -39,30 +40,41 @@ std::vector<tails> read_tails() {
   return rows;
 }
 
+// A largest error, as the test's record shows it.
+std::string figure(double error) {
+  std::ostringstream text;
+  text << std::setprecision(3) << error;
+  return text.str();
+}
+
 std::string where(double q, int df, int means) {
   return "q " + std::to_string(q) + ", df " + std::to_string(df) + ", means " +
          std::to_string(means);
 }
 
-TEST(StudentizedRange, BothTailsAgreeWithAQuadratureInR) {
+// Each tail on its own terms, wherever it is a normal double, to 1e-12 of itself: what the rules of
+// numeric/studentized_range.cpp are chosen to keep. The R quadrature holds its figures to 1e-13.
+TEST(StudentizedRange, EachTailAgreesWithAQuadratureInRTo1e12OfItself) {
   const std::vector<tails> rows = read_tails();
   ASSERT_GT(rows.size(), 300U);
   double worst_lower = 0, worst_upper = 0;
   for (const tails& t : rows) {
-    const double lower = prb_studrange_lower(t.q, t.df, t.means);
-    const double upper = prb_studrange_upper(t.q, t.df, t.means);
-    EXPECT_NEAR(lower, t.lower, 1e-10) << where(t.q, t.df, t.means);
-    worst_lower = std::max(worst_lower, std::abs(lower - t.lower));
-    // The upper tail on its own terms, wherever it is a normal double.
-    if (t.upper > 1e-300) {
-      EXPECT_NEAR(upper, t.upper, 1e-9 * t.upper) << where(t.q, t.df, t.means);
-      worst_upper = std::max(worst_upper, std::abs(upper / t.upper - 1));
-    } else {
-      EXPECT_LT(upper, 1e-290) << where(t.q, t.df, t.means);
+    const struct {
+      double found, expected;
+      double& worst;
+    } both[] = {{prb_studrange_lower(t.q, t.df, t.means), t.lower, worst_lower},
+                {prb_studrange_upper(t.q, t.df, t.means), t.upper, worst_upper}};
+    for (const auto& tail : both) {
+      if (tail.expected > 1e-300) {
+        EXPECT_NEAR(tail.found, tail.expected, 1e-12 * tail.expected) << where(t.q, t.df, t.means);
+        tail.worst = std::max(tail.worst, std::abs(tail.found / tail.expected - 1));
+      } else {
+        EXPECT_LT(tail.found, 1e-290) << where(t.q, t.df, t.means);
+      }
     }
   }
-  RecordProperty("largest_lower_error", std::to_string(worst_lower));
-  RecordProperty("largest_upper_relative_error", std::to_string(worst_upper));
+  RecordProperty("largest_lower_relative_error", figure(worst_lower));
+  RecordProperty("largest_upper_relative_error", figure(worst_upper));
 }
 
 TEST(StudentizedRange, AgreesWithPtukeyWhereThatHoldsItsDigits) {
@@ -83,8 +95,9 @@ TEST(StudentizedRange, AgreesWithPtukeyWhereThatHoldsItsDigits) {
 }
 
 // Of two means P(Q > q) = 2 pt(-q / sqrt(2), df) exactly. The scan is dense enough that no narrow
-// window of q, where the peak of the outer integrand was once misplaced, falls between its points.
-// The lower tail, 1 minus that, once lost 4e-11 at 1 df and large q, where W cuts the weight off.
+// window of q falls between its points where the outer integrand's peak, if searched for without
+// the climb, would be misplaced. The lower tail, 1 minus that, is held at 1 df and large q too,
+// where W cuts the weight off.
 TEST(StudentizedRange, BothTailsOfTwoMeansAgreeWithTheTDistribution) {
   std::ifstream in(source_path("tests/data/studentized_range_two_means.txt"));
   double q = 0, upper = 0;
@@ -98,7 +111,7 @@ TEST(StudentizedRange, BothTailsOfTwoMeansAgreeWithTheTDistribution) {
     ++rows;
   }
   EXPECT_GT(rows, 8000);
-  RecordProperty("largest_relative_error", std::to_string(worst));
+  RecordProperty("largest_relative_error", figure(worst));
 }
 
 // Far tails of 5000 and 32766 means, where W rises steeply across the outer peak or the inner
@@ -119,10 +132,10 @@ TEST(StudentizedRange, SmallerTailOfManyMeansOnItsOwnTerms) {
 }
 
 // At 1 to 4 df and large q, W reaches 1 far to the left of the weight's peak and cuts it off there:
-// the lower tail, of panels that spanned that edge, was off by up to 2e-6 (1 df, 32766 means); at
-// 20 to 50 df and small q, 1 - W cuts the upper tail's weight off on the right, and it was off by
-// 6e-12 of itself. At 20 to 26 df both tails were off by 8e-13 of themselves, of Stirling's series
-// cut short. Each tail to 1e-12, the upper one of itself.
+// panels that spanned that edge would miss the lower tail by up to 2e-6 (1 df, 32766 means). At 20
+// to 50 df and small q, 1 - W cuts the upper tail's weight off on the right, where they would miss
+// by 6e-12 of it. At 20 to 26 df the weight's constant counts: a Stirling series cut short leaves
+// 8e-13 of both tails. Each tail to 1e-12, the upper one of itself.
 TEST(StudentizedRange, BothTailsAtFewDegreesOfFreedomAndLargeQ) {
   std::ifstream in(source_path("tests/data/studentized_range_small_df.txt"));
   double q = 0, lower = 0, upper = 0;
@@ -138,13 +151,13 @@ TEST(StudentizedRange, BothTailsAtFewDegreesOfFreedomAndLargeQ) {
     ++rows;
   }
   EXPECT_EQ(rows, 778);
-  RecordProperty("largest_lower_error", std::to_string(worst_lower));
-  RecordProperty("largest_upper_relative_error", std::to_string(worst_upper));
+  RecordProperty("largest_lower_error", figure(worst_lower));
+  RecordProperty("largest_upper_relative_error", figure(worst_upper));
 }
 
 // At small q the inner integrals run over a range w so narrow that P(z - w < X <= z) as a
 // difference of two tails would cancel (without Taylor's series below w = 0.02 the lower tail of
-// 1e-8 at 1 df is off by 1e46 of itself). Of two means, against P(|T| <= q / sqrt(2)).
+// 1e-8 at 1 df would be off by 1e46 of itself). Of two means, against P(|T| <= q / sqrt(2)).
 TEST(StudentizedRange, LowerTailAtSmallQOnItsOwnTerms) {
   std::ifstream in(source_path("tests/data/studentized_range_small_q.txt"));
   double q = 0, lower = 0;
@@ -157,8 +170,8 @@ TEST(StudentizedRange, LowerTailAtSmallQOnItsOwnTerms) {
 }
 
 // Upper tails near 1 of 10000 and 32766 means at 200 to 700 df, where W rises across the peak of
-// the chi weight: a Gauss-Hermite rule about a peak that the fall of 1 - W had narrowed missed them
-// by 1e-11 to 4e-10 (16 points from 500 df, 30 below). The figures are a quadrature over s in
+// the chi weight: a Gauss-Hermite rule about the peak that the fall of 1 - W narrows would miss
+// them by 1e-11 to 4e-10 (16 points from 500 df, 30 below). The figures are a quadrature over s in
 // 45-digit arithmetic, by tests/data/studentized_range_steep_rise.py.
 TEST(StudentizedRange, UpperTailNearOneWhereWRisesAcrossThePeak) {
   std::ifstream in(source_path("tests/data/studentized_range_steep_rise.txt"));
@@ -200,12 +213,13 @@ TEST(StudentizedRange, QuantilesInTheFarUpperTail) {
 
 // Of two means and 1 df, P(Q > q) = (2 / pi) atan(sqrt(2) / q): in R, sqrt(2) qt(alpha / 2, 1,
 // lower.tail = FALSE) and sqrt(2) tan(pi p / 2). Beyond the largest ordinary number the quantile is
-// missing, and the search once ran on to q = e^700 first, in up to 2 s a cell; the lower one of a p
-// near the smallest normal double was missing.
+// missing, found there without a search on to q = e^700 (up to 2 s a cell); the lower one of a p
+// near the smallest normal double is a number.
 TEST(StudentizedRange, QuantilesAtTheEndsOfTheNumbers) {
   EXPECT_NEAR(prb_studrange_upper_quantile(1e-29, 1, 2), 9.0031631615710634e+28, 1e-12 * 9e28);
   EXPECT_EQ(prb_studrange_upper_quantile(1e-30, 1, 2), val_missing_value);  // 9.0e29
-  // Just below 2^98 - 2^73, and just above it (3.1701e29): the bracket once stopped at e^67.9.
+  // Just below 2^98 - 2^73, and just above it (3.1701e29): the bracket reaches that bound itself,
+  // which e^67.9 (3.08e29) would not.
   EXPECT_NEAR(prb_studrange_upper_quantile(2.85e-30, 1, 2), 3.1590046180951094e+29, 1e-12 * 3.2e29);
   EXPECT_EQ(prb_studrange_upper_quantile(2.84e-30, 1, 2), val_missing_value);
   for (int df = 1; df <= 5; ++df) {
@@ -251,22 +265,26 @@ TEST(StudentizedRange, Ends) {
   for (const double p : {0.0, 1.0, -0.5, 2.0}) {
     EXPECT_EQ(prb_studrange_quantile(p, 5, 3), val_missing_value) << p;
   }
-  // The largest sizes, against R's ptukey(10, 32766, Inf) for the limit.
-  EXPECT_NEAR(prb_studrange_lower(10, 40000, 32766), 0.99934897740109985, 1e-9);
-  EXPECT_GT(prb_studrange_lower(10, 32766, 32766), 0.9993);
+  // The largest sizes, to 1e-12 as every tail: against quadratures in 34-digit arithmetic (mpmath),
+  // over z for infinite df, and over log s too for 32766 df. R's ptukey(10, 32766, Inf) is 3e-12
+  // below the first.
+  EXPECT_NEAR(prb_studrange_lower(10, 40000, 32766), 0.99934897740411954, 1e-12);
+  EXPECT_NEAR(prb_studrange_lower(10, 32766, 32766), 0.99933758859904331, 1e-12);
 }
 
-// Where the slope of the outer integrand at its middle all but vanishes, the width of its peak once
-// came out four times too wide, and the lower tail lost up to 2e-3. The upper tail at each point is
-// below 1e-54 by Bonferroni, k (k - 1) pt(-q / sqrt(2), df) in R, so the lower one is 1.
-TEST(StudentizedRange, LowerTailWhereTheSlopeAtTheMiddleVanishes) {
+// Where the slope of the outer integrand at its middle all but vanishes, the width of its peak
+// comes from the slopes as found: from the halved slope of a false-position step it would be four
+// times too wide, and the lower tail off by up to 2e-3. The upper tail at each point is below
+// 1e-54 by Bonferroni, k (k - 1) pt(-q / sqrt(2), df) in R, so the lower one is 1, to 1e-12 of
+// itself as every tail.
+TEST(StudentizedRange, LowerTailIsOneWhereTheSlopeAtTheMiddleVanishes) {
   const struct {
     double q;
     int df, means;
   } cases[] = {{48.6, 99, 12}, {48.7, 99, 12}, {52.93, 99, 12},
                {49.97, 99, 5}, {50, 98, 5},    {50, 99, 5}};
   for (const auto& c : cases) {
-    EXPECT_NEAR(prb_studrange_lower(c.q, c.df, c.means), 1, 1e-14) << where(c.q, c.df, c.means);
+    EXPECT_NEAR(prb_studrange_lower(c.q, c.df, c.means), 1, 1e-12) << where(c.q, c.df, c.means);
   }
 }
 
