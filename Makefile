@@ -10,13 +10,13 @@ SOURCES = $(shell find $(wildcard src include tests bench examples) \
                        -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
 .PHONY: release sanitize test fuzz fuzz-targets demo bench bench-prob tidy format check-format \
-        check-sizes check-fuzz packages test-packages clean
+        check-fuzz packages test-packages clean
 
 release sanitize: packages
 	cmake --preset $@
 	cmake --build --preset $@ --parallel $(JOBS)
 
-test: test-packages check-format check-sizes release sanitize check-fuzz
+test: test-packages check-format tidy release sanitize check-fuzz
 	tools/check-layers
 	tools/check-names
 	ctest --preset release --parallel $(JOBS)
@@ -57,21 +57,12 @@ bench-prob: packages
 	cmake --build build/bench --parallel $(JOBS) --target prob_cells
 	build/bench/bin/prob_cells
 
-# clang-tidy over every source file of src/, with the checks of .clang-tidy or TIDY_CHECKS.
-TIDY_RUN = find src -name '*.cpp' | xargs -P $(JOBS) -I FILE clang-tidy-19 --quiet $(TIDY_CHECKS) \
-  FILE -- -std=c++20 -Isrc -Iinclude -Wno-deprecated-declarations $(TIDY_FLAGS)
-
-# The checks of .clang-tidy, too slow for `make test` even with the analyser in shallow mode.
-tidy: TIDY_FLAGS = -Xclang -analyzer-config -Xclang mode=shallow
+# The checks of .clang-tidy over every source file of src/, with the analyser in shallow mode.
 tidy:
 	@tools/install-packages $(TIDY_PACKAGES)
-	@$(TIDY_RUN)
-
-# For `make test`: of those checks, only the limit on a function's length, which is quick.
-check-sizes: TIDY_CHECKS = --checks='-*,readability-function-size'
-check-sizes:
-	@tools/install-packages $(TIDY_PACKAGES)
-	@$(TIDY_RUN)
+	@find src -name '*.cpp' | xargs -P $(JOBS) -I FILE clang-tidy-19 --quiet FILE -- \
+	  -std=c++20 -Isrc -Iinclude -Wno-deprecated-declarations \
+	  -Xclang -analyzer-config -Xclang mode=shallow
 
 format:
 	@clang-format -i $(SOURCES)
