@@ -2,7 +2,8 @@
 // ptukey), tests/data/studentized_range_quantiles.R (qbeta, and root searches on ptukey),
 // tests/data/studentized_range_many_means.R (the same quadrature),
 // tests/data/studentized_range_two_means.R (pt), tests/data/studentized_range_small_q.R (pbeta)
-// and tests/data/studentized_range_small_df.py (a quadrature over w = q s in 32-digit arithmetic).
+// tests/data/studentized_range_small_df.py (a quadrature over w = q s in 32-digit arithmetic) and
+// tests/data/studentized_range_largest.py (quadratures in 45-digit arithmetic).
 #include "numeric/studentized_range.h"
 
 #include <algorithm>
@@ -265,11 +266,15 @@ TEST(StudentizedRange, Ends) {
   for (const double p : {0.0, 1.0, -0.5, 2.0}) {
     EXPECT_EQ(prb_studrange_quantile(p, 5, 3), val_missing_value) << p;
   }
-  // The largest sizes, to 1e-12 as every tail: against quadratures in 34-digit arithmetic (mpmath),
-  // over z for infinite df, and over log s too for 32766 df. R's ptukey(10, 32766, Inf) is 3e-12
-  // below the first.
-  EXPECT_NEAR(prb_studrange_lower(10, 40000, 32766), 0.99934897740411954, 1e-12);
-  EXPECT_NEAR(prb_studrange_lower(10, 32766, 32766), 0.99933758859904331, 1e-12);
+  // The largest sizes, to 1e-12, against tests/data/studentized_range_largest.py (quadratures in
+  // 45-digit arithmetic; df 0 is infinite). R's ptukey(10, 32766, Inf) is 3e-12 below the first.
+  std::ifstream in(source_path("tests/data/studentized_range_largest.txt"));
+  double q = 0, lower = 0;
+  int df = 0, means = 0, rows = 0;
+  for (; in >> q >> df >> means >> lower; ++rows) {
+    EXPECT_NEAR(prb_studrange_lower(q, df == 0 ? 40000 : df, means), lower, 1e-12) << df;
+  }
+  EXPECT_EQ(rows, 2);
 }
 
 // Where the slope of the outer integrand at its middle all but vanishes, the width of its peak
