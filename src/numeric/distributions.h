@@ -48,9 +48,10 @@ value prb_binomial_upper(int k, int n, double p);
 
 // ---- Quantiles.
 //
-// Each is exact but for a few units of the last place of the tail: the normal from Wichura's
-// AS 241, the others from Halley's steps on the smaller tail from a close estimate, or where they
-// fail a bracketed search (numeric/root_search.h). Missing for p outside 0..1, and for p = 0 or 1
+// Each is the x whose tail is p, to a few units of the last place of p for most p and to about
+// 1e-12 of p where the tail is steep, far out: the normal from Wichura's AS 241, the others from
+// Halley's steps on the smaller tail from a close estimate, or where they fail a bracketed search
+// (numeric/root_search.h). Missing for p outside 0..1, and for p = 0 or 1
 // where the quantile is infinite or beyond the ordinary numbers.
 
 // The z of 95% limits, as tables round it.

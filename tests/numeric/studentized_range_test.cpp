@@ -53,7 +53,7 @@ std::string where(double q, int df, int means) {
          std::to_string(means);
 }
 
-// Each tail on its own terms, wherever it is a normal double, to 1e-12 of itself: what the rules of
+// Each tail on its own terms, wherever it is above 1e-300, to 1e-12 of itself: what the rules of
 // numeric/studentized_range.cpp are chosen to keep. The R quadrature holds its figures to 1e-13.
 TEST(StudentizedRange, EachTailAgreesWithAQuadratureInRTo1e12OfItself) {
   const std::vector<tails> rows = read_tails();
@@ -280,8 +280,8 @@ TEST(StudentizedRange, Ends) {
 // Where the slope of the outer integrand at its middle all but vanishes, the width of its peak
 // comes from the slopes as found: from the halved slope of a false-position step it would be four
 // times too wide, and the lower tail off by up to 2e-3. The upper tail at each point is below
-// 1e-54 by Bonferroni, k (k - 1) pt(-q / sqrt(2), df) in R, so the lower one is 1, to 1e-12 of
-// itself as every tail.
+// 1e-54 by Bonferroni, k (k - 1) pt(-q / sqrt(2), df) in R, so the lower one is 1 to the last bit:
+// held to 1e-14, the rounding of the rule's sum of weights.
 TEST(StudentizedRange, LowerTailIsOneWhereTheSlopeAtTheMiddleVanishes) {
   const struct {
     double q;
@@ -289,7 +289,7 @@ TEST(StudentizedRange, LowerTailIsOneWhereTheSlopeAtTheMiddleVanishes) {
   } cases[] = {{48.6, 99, 12}, {48.7, 99, 12}, {52.93, 99, 12},
                {49.97, 99, 5}, {50, 98, 5},    {50, 99, 5}};
   for (const auto& c : cases) {
-    EXPECT_NEAR(prb_studrange_lower(c.q, c.df, c.means), 1, 1e-12) << where(c.q, c.df, c.means);
+    EXPECT_NEAR(prb_studrange_lower(c.q, c.df, c.means), 1, 1e-14) << where(c.q, c.df, c.means);
   }
 }
 
