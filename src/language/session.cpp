@@ -23,16 +23,16 @@ void drop_program() {
   cmd_session().open_blocks.clear();
 }
 
-// Whether the exception in flight says that the store is full: no memory (what rethrow_as_failure
-// makes error 46), or no room left in one of its tables, such as that of the texts (error 39, which
-// compiling a line meets only there). A request of counted memory that failed since `failed_before`
-// says so too, whatever it met: making room may have had to write to a disk that is full.
+// Whether the exception in flight says that the store is full: a request of counted memory failed
+// since `failed_before`, whatever it met (error 46, or a full disk where making room had to write),
+// the system found no memory for a list that the store does not count, or one of the store's tables
+// has no room left, such as that of the texts (error 39, which compiling a line meets only there).
 bool store_is_full(std::int64_t failed_before) noexcept {
   if (mem_requests_failed() != failed_before) return true;
   try {
     throw;
   } catch (const failure& failed) {
-    return failed.code() == error_code::storage_limit || failed.code() == error_code::out_of_range;
+    return failed.code() == error_code::out_of_range;
   } catch (const std::bad_alloc&) {
     return true;
   } catch (const std::length_error&) {
