@@ -612,13 +612,9 @@ panel_layout panels_about_peak(const outer_integral& o, peak centre, double rise
   constexpr int most_means_wider = 1000;
   const bool near_normal = o.df >= 20, gentle = centre.width <= 2 * rise;
   const bool wider = gentle && o.df >= 10 && o.k <= most_means_wider;
-  return {{centre.at, std::min(centre.width, rise)},
-          near_normal ? 3.0
-          : wider     ? 2.0
-                      : 1.0,
-          near_normal ? 1.4
-          : gentle    ? (wider ? 1.45 : 1.3)
-                      : 1.15};
+  const double widths_per_panel = near_normal ? 3 : wider ? 2 : 1;
+  const double growth = near_normal ? 1.4 : gentle ? (wider ? 1.45 : 1.3) : 1.15;
+  return {{centre.at, std::min(centre.width, rise)}, widths_per_panel, growth};
 }
 
 // Of the lower tail at large q, W may reach 1 far to the left of the weight's peak, and cut its
