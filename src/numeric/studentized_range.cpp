@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -410,6 +409,8 @@ struct outer_integral {
   }
   double log_range_tail(double t) const { return inner<false>(q * std::exp(t)).value; }
   double log_weight(double t) const { return base + v * (t - std::expm1(2 * t) / 2); }
+  // The width of the weight's peak at t = 0, 1 / sqrt(2 df).
+  double weight_width() const { return 1 / std::sqrt(2 * v); }
   double at(double t) const { return log_weight(t) + log_range_tail(t); }
   // v (1 - e^(2t)) + d log W / d log w.
   double slope(double t) const {
@@ -428,7 +429,7 @@ struct outer_peak {
 // the peak while it lies within a few widths of t = 0. It is settled when the secant step moved it
 // by a small part of its width. s_0 is the slope at 0.
 std::optional<outer_peak> peak_by_secant(const outer_integral& o, double s_0) {
-  const double width = 1 / std::sqrt(2 * o.v);
+  const double width = o.weight_width();
   if (!(o.df >= nearly_normal_df && std::abs(s_0) <= 3 * width * 2 * o.v)) return std::nullopt;
   const double t_1 = s_0 / (2 * o.v), s_1 = o.slope(t_1);
   const double curvature = t_1 == 0 ? -2 * o.v : (s_1 - s_0) / t_1;
@@ -442,7 +443,6 @@ std::optional<outer_peak> peak_by_secant(const outer_integral& o, double s_0) {
 // the peak and its width once more, from the slope at three points.
 peak peak_by_false_position(const outer_integral& o, double s_0) {
   constexpr double farthest = 1e4;
-  const double width = 1 / std::sqrt(2 * o.v);
   // The last two points tried, b the later, and the slope at each: the ends of the bracket, or
   // where the search for one stopped.
   double a_t = 0, s_a = s_0, b_t = 0, s_b = s_0;
@@ -451,7 +451,7 @@ peak peak_by_false_position(const outer_integral& o, double s_0) {
     s_a = std::exchange(s_b, o.slope(t));
     return !(s_a * s_b > 0);
   };
-  prb_widen_bracket(past, 0, std::copysign(width, s_0), -farthest, farthest);
+  prb_widen_bracket(past, 0, std::copysign(o.weight_width(), s_0), -farthest, farthest);
   const double step = std::abs(b_t - a_t);
   peak centre{b_t, step};
   // The width from the slope as it is at a_t: the halved one of the Illinois step is no curvature
@@ -612,13 +612,9 @@ panel_layout panels_about_peak(const outer_integral& o, peak centre, double rise
   constexpr int most_means_wider = 1000;
   const bool near_normal = o.df >= 20, gentle = centre.width <= 2 * rise;
   const bool wider = gentle && o.df >= 10 && o.k <= most_means_wider;
-  return {{centre.at, std::min(centre.width, rise)},
-          near_normal ? 3.0
-          : wider     ? 2.0
-                      : 1.0,
-          near_normal ? 1.4
-          : gentle    ? (wider ? 1.45 : 1.3)
-                      : 1.15};
+  const double widths_per_panel = near_normal ? 3 : wider ? 2 : 1;
+  const double growth = near_normal ? 1.4 : gentle ? (wider ? 1.45 : 1.3) : 1.15;
+  return {{centre.at, std::min(centre.width, rise)}, widths_per_panel, growth};
 }
 
 // Of the lower tail at large q, W may reach 1 far to the left of the weight's peak, and cut its
@@ -660,7 +656,7 @@ double log_studentized_range(double q, int df, int k, tail which) {
   if (df > largest_df) return o.inner<false>(q).value;
   const peak centre = climb(o, find_outer_peak(o));
   const double rise = 0.5 / std::log(k);
-  const double spread = std::max(centre.width, 1 / std::sqrt(2 * o.v));
+  const double spread = std::max(centre.width, o.weight_width());
   if (const outer_rule* rule = outer_rule_for(o, spread, rise)) {
     return by_hermite(o, centre, rule->nodes, rule->in_cube_root);
   }
