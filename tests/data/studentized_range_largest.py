@@ -15,6 +15,8 @@ from mpmath import mp, mpf, ncdf, npdf
 
 from studentized_range_steep_rise import composite, upper_tail
 
+mp.dps = 45
+
 POINTS = [(10, 0, 32766), (10, 32766, 32766)]
 
 
