@@ -120,24 +120,17 @@ std::optional<double> prb_root_search(const Tail& tail, double p, double lo, dou
   return prb_root_search(tail, p, at_lo, prb_tail_point{hi, tail(hi)}, relative_tolerance);
 }
 
-// The ends of a bracket about a crossing: `near` short of it, `far` at it or past it.
-struct prb_bracket {
-  double near, far;
-};
-
 // From `start`, which lies short of a crossing, trial points at start + step, start + 2 step,
 // start + 4 step, ... (a negative step goes down), each held within [least, most], until `past`(x)
-// says that x lies at the crossing or past it. Nothing when the crossing lies beyond the end of
-// [least, most] that the steps reach.
+// says that x lies at the crossing or past it: that point and the one tried before it (or the
+// start) bracket the crossing, and `past` keeps of them what its caller needs. False when the
+// crossing lies beyond the end of [least, most] that the steps reach.
 template <typename Past>
-std::optional<prb_bracket> prb_widen_bracket(const Past& past, double start, double step,
-                                             double least, double most) {
-  double near = start;
+bool prb_widen_bracket(const Past& past, double start, double step, double least, double most) {
   for (double distance = step;; distance *= 2) {
     const double far = std::clamp(start + distance, least, most);
-    if (past(far)) return prb_bracket{near, far};
-    if (far == least || far == most) return std::nullopt;
-    near = far;
+    if (past(far)) return true;
+    if (far == least || far == most) return false;
   }
 }
 
