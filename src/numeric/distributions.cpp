@@ -406,8 +406,8 @@ struct large_a_terms {
   }
 };
 
-// I_x(a, b) / K, from Q(b, u) upward.
-double large_a_lower(large_a_terms& terms, const tails& at_b, double u) {
+// I_x(a, b), from Q(b, u) upward; k is K.
+double large_a_lower(large_a_terms& terms, const tails& at_b, double u, double k) {
   const double b = terms.b;
   double q = at_b.upper, d = at_b.factor, lower = q;
   for (std::size_t n = 1; n < large_a_terms::most; ++n) {
@@ -420,18 +420,13 @@ double large_a_lower(large_a_terms& terms, const tails& at_b, double u) {
     lower += term;
     if (std::abs(term) <= last_place / 4 * lower) break;
   }
-  return lower;
+  return lower * k;
 }
 
-// (1 - I_x(a, b)) / K, as a sum and the scale it is to be multiplied by: from P downward from the
-// last term. By P(b + 2n, u) <= P(b, u) u^2n / (b + 1)_2n, the n-th term is at most |f_n| w^2n b /
-// (b + 2n) of the first; the terms up to the first two in a row below a unit of the last place are
-// summed.
-struct scaled_sum {
-  double scale, sum;
-};
-
-scaled_sum large_a_upper(large_a_terms& terms, const tails& at_b, double w, double u) {
+// 1 - I_x(a, b), from P downward from the last term; k is K. By P(b + 2n, u) <= P(b, u) u^2n /
+// (b + 1)_2n, the n-th term is at most |f_n| w^2n b / (b + 2n) of the first; the terms up to the
+// first two in a row below a unit of the last place are summed.
+double large_a_upper(large_a_terms& terms, const tails& at_b, double w, double u, double k) {
   const double b = terms.b;
   std::size_t last = 1;
   for (double power = w * w, before = 0; last < large_a_terms::most; ++last, power *= w * w) {
@@ -461,7 +456,7 @@ scaled_sum large_a_upper(large_a_terms& terms, const tails& at_b, double w, doub
     d_down = d0;
     upper += terms.e[m - 1] * p;
   }
-  return {scale, upper};
+  return k * scale * upper;
 }
 
 // Both tails by the expansion, the lower one first: where it is the larger, the upper one too.
@@ -482,10 +477,9 @@ tails beta_tails_large_a(double a, double b, double x, double y, double factor) 
   } else {
     at_b = gamma_tails(b, u);
   }
-  const double lower = large_a_lower(terms, at_b, u) * k;
+  const double lower = large_a_lower(terms, at_b, u, k);
   if (lower <= half) return from_lower(lower, factor);
-  const scaled_sum upper = large_a_upper(terms, at_b, w, u);
-  return from_upper(k * upper.scale * upper.sum, factor);
+  return from_upper(large_a_upper(terms, at_b, w, u, k), factor);
 }
 
 // Whether the expansion above gives I_x(a, b) to a few units of the last place, and sooner than

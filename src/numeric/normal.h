@@ -36,7 +36,7 @@ inline double prb_normal_tail_of_rounded(double z) {
 inline double prb_normal_tail(double z) {
   constexpr double root_two = std::numbers::sqrt2;
   constexpr double root_two_excess = 9.6672933134529130e-17;  // root_two - sqrt 2
-  const double y = z / root_two, q = std::erfc(y) / 2;
+  const double y = z / root_two, q = prb_normal_tail_of_rounded(z);
   if (!(y > 0)) return q;
   const double e = (std::fma(-y, root_two, z) + y * root_two_excess) / root_two;
   return q - q * (e * (y + std::sqrt(y * y + 2)));

@@ -51,6 +51,11 @@ inline void prb_brent_step(prb_brent_points& s, double half, double tolerance) {
   }
 }
 
+// A point of a search, and the tail there.
+struct prb_tail_point {
+  double x, tail;
+};
+
 // The x in [lo, hi] at which `tail`, a monotone function of x (rising or falling) with values in
 // [0, 1], equals p > 0. Give it the smaller of the two tails, so that p is at most about 1/2: the
 // stop test is then on the relative error of a figure that holds its own digits. The search stops
@@ -62,28 +67,25 @@ inline void prb_brent_step(prb_brent_points& s, double half, double tolerance) {
 // whenever the interpolated step would not shrink the bracket fast enough; so it never takes more
 // than about the square of the steps that bisection would. It works on log(tail(x) / p), which is
 // nearly linear in x far out in a tail; where the tail underflows to 0 it bisects.
+//
+// This form is given the tails at the ends, where the caller has formed them already.
 template <typename Tail>
-std::optional<double> prb_root_search(const Tail& tail, double p, double lo, double hi,
-                                      double relative_tolerance) {
+std::optional<double> prb_root_search(const Tail& tail, double p, prb_tail_point lo,
+                                      prb_tail_point hi, double relative_tolerance) {
   constexpr int max_steps = 2000;  // a guard only; bisection of a double takes fewer
-  if (!(p > 0) || !(lo <= hi)) return std::nullopt;
+  if (!(p > 0) || !(lo.x <= hi.x)) return std::nullopt;
   const double log_p = std::log(p);
-  bool close_miss = false;
-  // The function whose root is sought, and whether tail(x) is close enough to p.
-  const auto miss = [&](double at) {
-    const double t = tail(at);
-    close_miss = std::abs(t - p) <= relative_tolerance * p;
-    return t > 0 ? std::log(t) - log_p : -HUGE_VAL;
-  };
+  // Whether a tail is close enough to p, and the function of it whose root is sought.
+  const auto close = [&](double t) { return std::abs(t - p) <= relative_tolerance * p; };
+  const auto miss = [&](double t) { return t > 0 ? std::log(t) - log_p : -HUGE_VAL; };
 
-  const double fa = miss(lo);
-  if (close_miss) return lo;
-  const double fb = miss(hi);
-  if (close_miss) return hi;
+  if (close(lo.tail)) return lo.x;
+  if (close(hi.tail)) return hi.x;
+  const double fa = miss(lo.tail), fb = miss(hi.tail);
   if ((fa > 0 && fb > 0) || (fa < 0 && fb < 0) || std::isnan(fa) || std::isnan(fb)) {
     return std::nullopt;
   }
-  prb_brent_points s{lo, fa, hi, fb, lo, fa, hi - lo, hi - lo};
+  prb_brent_points s{lo.x, fa, hi.x, fb, lo.x, fa, hi.x - lo.x, hi.x - lo.x};
   for (int n = 0; n < max_steps; ++n) {
     if ((s.fb > 0) == (s.fc > 0)) {
       s.c = s.a;
@@ -103,30 +105,32 @@ std::optional<double> prb_root_search(const Tail& tail, double p, double lo, dou
     s.a = s.b;
     s.fa = s.fb;
     s.b += std::abs(s.step) > tolerance ? s.step : std::copysign(tolerance, half);
-    s.fb = miss(s.b);
-    if (close_miss) return s.b;
+    const double t = tail(s.b);
+    if (close(t)) return s.b;
+    s.fb = miss(t);
   }
   return s.b;
 }
 
-// The ends of a bracket about a crossing: `near` short of it, `far` at it or past it.
-struct prb_bracket {
-  double near, far;
-};
+// The search above, from the ends alone.
+template <typename Tail>
+std::optional<double> prb_root_search(const Tail& tail, double p, double lo, double hi,
+                                      double relative_tolerance) {
+  const prb_tail_point at_lo{lo, tail(lo)};
+  return prb_root_search(tail, p, at_lo, prb_tail_point{hi, tail(hi)}, relative_tolerance);
+}
 
 // From `start`, which lies short of a crossing, trial points at start + step, start + 2 step,
 // start + 4 step, ... (a negative step goes down), each held within [least, most], until `past`(x)
-// says that x lies at the crossing or past it. Nothing when the crossing lies beyond the end of
-// [least, most] that the steps reach.
+// says that x lies at the crossing or past it: that point and the one tried before it (or the
+// start) bracket the crossing, and `past` keeps of them what its caller needs. False when the
+// crossing lies beyond the end of [least, most] that the steps reach.
 template <typename Past>
-std::optional<prb_bracket> prb_widen_bracket(const Past& past, double start, double step,
-                                             double least, double most) {
-  double near = start;
+bool prb_widen_bracket(const Past& past, double start, double step, double least, double most) {
   for (double distance = step;; distance *= 2) {
     const double far = std::clamp(start + distance, least, most);
-    if (past(far)) return prb_bracket{near, far};
-    if (far == least || far == most) return std::nullopt;
-    near = far;
+    if (past(far)) return true;
+    if (far == least || far == most) return false;
   }
 }
 
@@ -139,20 +143,24 @@ template <typename Tail>
 value prb_positive_root(const Tail& tail_of_log, double p, double start, double first_step,
                         bool rising, double relative_tolerance) {
   const double largest_log = std::log(val_number_bound), smallest_log = std::log(DBL_MIN);
-  const double u = std::clamp(start, smallest_log, largest_log), at_start = tail_of_log(u);
-  if (at_start == p) return std::exp(u);
-  const bool above = at_start > p;
+  const double u = std::clamp(start, smallest_log, largest_log);
+  // The last point short of the crossing and the first at it or past it, for the search.
+  prb_tail_point near{u, tail_of_log(u)}, far = near;
+  if (near.tail == p) return std::exp(u);
+  const bool above = near.tail > p;
   const auto past = [&](double v) {
-    const double t = tail_of_log(v);
-    return above ? !(t > p) : !(t < p);
+    const prb_tail_point q{v, tail_of_log(v)};
+    const bool crossed = above ? !(q.tail > p) : !(q.tail < p);
+    (crossed ? far : near) = q;
+    return crossed;
   };
   const double step = above == rising ? -first_step : first_step;
-  const std::optional<prb_bracket> bracket =
-      prb_widen_bracket(past, u, step, smallest_log, largest_log);
-  if (!bracket) return step > 0 ? val_missing_value : 0;
-  const auto [near, far] = *bracket;
+  if (!prb_widen_bracket(past, u, step, smallest_log, largest_log)) {
+    return step > 0 ? val_missing_value : 0;
+  }
   const std::optional<double> root =
-      prb_root_search(tail_of_log, p, std::min(near, far), std::max(near, far), relative_tolerance);
+      step > 0 ? prb_root_search(tail_of_log, p, near, far, relative_tolerance)
+               : prb_root_search(tail_of_log, p, far, near, relative_tolerance);
   return root ? val_number_or_missing(std::exp(*root)) : val_missing_value;
 }
 
