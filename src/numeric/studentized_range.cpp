@@ -635,11 +635,14 @@ panel_layout panels_from_edge(const outer_integral& o, peak centre, double rise,
   const double first = layout.widths_per_panel * layout.about.width;
   const double nearest = std::max((3 * rise - first) / (layout.growth - 1), centre.width);
   const double side = o.which == tail::lower ? -1 : 1, near = centre.at + side * nearest;
-  if (!(o.log_range_tail(near) > -std::log(2))) return layout;
+  const double log_tail_near = o.log_range_tail(near);
+  if (!(log_tail_near > -std::log(2))) return layout;
   const auto range_tail = [&](double t) { return std::exp(o.log_range_tail(t)); };
   const double far = std::log((side < 0 ? smallest_median : largest_median) / o.q);
-  const std::optional<double> edge =
-      prb_root_search(range_tail, 0.5, std::min(near, far), std::max(near, far), 0.01);
+  const prb_tail_point at_near{near, std::exp(log_tail_near)}, at_far{far, range_tail(far)};
+  const std::optional<double> edge = near < far
+                                         ? prb_root_search(range_tail, 0.5, at_near, at_far, 0.01)
+                                         : prb_root_search(range_tail, 0.5, at_far, at_near, 0.01);
   if (edge && o.log_weight(*edge) - o.log_weight(centre.at) > std::log(negligible)) {
     layout.about.at = *edge;
     layout.growth =
@@ -684,16 +687,8 @@ value quantile(double target, int df, int means, tail which) {
   if (!val_is_number(target) || !(target > 0 && target < 1) || df < 1 || means < 2) {
     return val_missing_value;
   }
-  // The search begins at the ends of the bracket, where the tail is known already.
-  std::array<std::pair<double, double>, 4> known{};
-  std::size_t known_count = 0;
   const auto tail_at = [&](double log_q) {
-    for (std::size_t i = 0; i < std::min(known_count, known.size()); ++i) {
-      if (known[i].first == log_q) return known[i].second;
-    }
-    const double t = std::exp(log_studentized_range(std::exp(log_q), df, means, which));
-    known[known_count++ % known.size()] = {log_q, t};
-    return t;
+    return std::exp(log_studentized_range(std::exp(log_q), df, means, which));
   };
   return prb_positive_root(tail_at, target, std::log(start), std::log(2), which == tail::lower,
                            tolerance);
