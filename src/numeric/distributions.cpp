@@ -555,13 +555,15 @@ tails f_tails(double m, double n, double x) {
 
 // The x > 0 at which `tail` equals p, searched for on log x from a positive estimate
 // (numeric/root_search.h); `rising` says which way the tail goes. The estimate is mostly close, so
-// the bracket's first step is a millionth of |log x|, or of 1.
+// the bracket's first step is a millionth of |log x|, or of 1; where it is not, steps that grow
+// fourfold reach the root with fewer tails than doubling would.
 value positive_quantile(auto tail, double p, double estimate, bool rising) {
-  constexpr double first_step = 1e-6;
+  constexpr double first_step = 1e-6, growth = 4;
   const double log_estimate = std::log(estimate),
                u = std::isfinite(log_estimate) ? log_estimate : 0;
   const auto at = [&](double v) { return tail(std::exp(v)); };
-  return prb_positive_root(at, p, u, first_step * std::max(1.0, std::abs(u)), rising, last_place);
+  return prb_positive_root(at, p, u, first_step * std::max(1.0, std::abs(u)), rising, last_place,
+                           growth);
 }
 
 // Wichura's AS 241, PPND16: the z whose lower tail is p, for 0 < p < 1, to about 1e-16 relative

@@ -120,14 +120,15 @@ std::optional<double> prb_root_search(const Tail& tail, double p, double lo, dou
   return prb_root_search(tail, p, at_lo, prb_tail_point{hi, tail(hi)}, relative_tolerance);
 }
 
-// From `start`, which lies short of a crossing, trial points at start + step, start + 2 step,
-// start + 4 step, ... (a negative step goes down), each held within [least, most], until `past`(x)
-// says that x lies at the crossing or past it: that point and the one tried before it (or the
-// start) bracket the crossing, and `past` keeps of them what its caller needs. False when the
-// crossing lies beyond the end of [least, most] that the steps reach.
+// From `start`, which lies short of a crossing, trial points at start + step, start + g step,
+// start + g^2 step, ..., g the growth, above 1 (a negative step, never 0, goes down), each held
+// within [least, most], until `past`(x) says that x lies at the crossing or past it: that point and
+// the one tried before it (or the start) bracket the crossing, and `past` keeps of them what its
+// caller needs. False when the crossing lies beyond the end of [least, most] that the steps reach.
 template <typename Past>
-bool prb_widen_bracket(const Past& past, double start, double step, double least, double most) {
-  for (double distance = step;; distance *= 2) {
+bool prb_widen_bracket(const Past& past, double start, double step, double least, double most,
+                       double growth = 2) {
+  for (double distance = step;; distance *= growth) {
     const double far = std::clamp(start + distance, least, most);
     if (past(far)) return true;
     if (far == least || far == most) return false;
@@ -136,12 +137,12 @@ bool prb_widen_bracket(const Past& past, double start, double step, double least
 
 // The x > 0 at which a tail, monotone in x, rising or falling, equals p > 0, given as
 // `tail_of_log`(log x): a bracket in log x widened from `start` by steps of `first_step` and more,
-// closed by prb_root_search to the relative tolerance. Missing where x lies above the largest
-// ordinary number; 0 where it lies below the smallest normal double, as a tail formed of an x that
-// has lost digits has lost them too.
+// each `growth` times the one before, closed by prb_root_search to the relative tolerance. Missing
+// where x lies above the largest ordinary number; 0 where it lies below the smallest normal double,
+// as a tail formed of an x that has lost digits has lost them too.
 template <typename Tail>
 value prb_positive_root(const Tail& tail_of_log, double p, double start, double first_step,
-                        bool rising, double relative_tolerance) {
+                        bool rising, double relative_tolerance, double growth = 2) {
   const double largest_log = std::log(val_number_bound), smallest_log = std::log(DBL_MIN);
   const double u = std::clamp(start, smallest_log, largest_log);
   // The last point short of the crossing and the first at it or past it, for the search.
@@ -155,7 +156,7 @@ value prb_positive_root(const Tail& tail_of_log, double p, double start, double 
     return crossed;
   };
   const double step = above == rising ? -first_step : first_step;
-  if (!prb_widen_bracket(past, u, step, smallest_log, largest_log)) {
+  if (!prb_widen_bracket(past, u, step, smallest_log, largest_log, growth)) {
     return step > 0 ? val_missing_value : 0;
   }
   const std::optional<double> root =
