@@ -32,12 +32,13 @@ inline double prb_normal_tail_of_rounded(double z) {
 // sqrt 2 itself, is put back: erfc(y + e) = erfc(y) (1 - e h), h = 2 exp(-y^2) / (sqrt(pi)
 // erfc(y)), which lies between y + sqrt(y^2 + 4/pi) and y + sqrt(y^2 + 2) (Abramowitz and
 // Stegun 7.1.13), and the latter is near enough: e h is at most 2 y^2 of a part in 1e16, and the
-// bound within a quarter of h.
+// bound within a quarter of h. A tail that underflows needs no correction, which far out (from
+// about 1e154, and at infinity) would be 0 times an overflow.
 inline double prb_normal_tail(double z) {
   constexpr double root_two = std::numbers::sqrt2;
   constexpr double root_two_excess = 9.6672933134529130e-17;  // root_two - sqrt 2
   const double y = z / root_two, q = prb_normal_tail_of_rounded(z);
-  if (!(y > 0)) return q;
+  if (!(y > 0 && q > 0)) return q;
   const double e = (std::fma(-y, root_two, z) + y * root_two_excess) / root_two;
   return q - q * (e * (y + std::sqrt(y * y + 2)));
 }

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "numeric/distributions.h"
+#include "numeric/normal.h"
 #include "support/engine_test.h"
 #include "support/files.h"
 
@@ -326,6 +327,16 @@ TEST(Distributions, LargeShapesOfTheBetaFunctionAgreeWithRTo1e12) {
   }
   EXPECT_GT(count, 1000);
   print_errors(largest);
+}
+
+// Far out the tail is 0, and its logarithm on the other side 0, not the 0 times infinity of a
+// correction of the argument's rounding.
+TEST(Distributions, TheNormalTailAtTheEndsOfTheNumbers) {
+  for (const double z : {1e155, DBL_MAX, HUGE_VAL}) {
+    EXPECT_EQ(prb_normal_tail(z), 0) << z;
+    EXPECT_EQ(prb_normal_tail(-z), 1) << z;
+    EXPECT_EQ(prb_log_normal_tail(-z), 0) << z;
+  }
 }
 
 TEST(Distributions, TwoSidedPValues) {
