@@ -741,10 +741,6 @@ value t_quantile(double p, double df) {
   return quantile_on_smaller_tail(two_sided, density, 2 * p, t_quantile_estimate(p, df));
 }
 
-}  // namespace
-
-namespace {
-
 // log gamma(2 + t) for |t| <= 1/2, from the series log gamma(1 + t) = -log(1 + t) + t (1 - g)
 // + sum over n >= 2 of (-1)^n (zeta(n) - 1) t^n / n (g being Euler's constant), plus log(1 + t).
 // Its terms fall as (t / 2)^n, so 29 of them leave less than 1e-19; and as it has no constant
